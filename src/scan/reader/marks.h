@@ -1,0 +1,39 @@
+#pragma once
+// Registration marks: finding the five nested squares, picking and ordering the
+// four corners, checking them and warping the frame to the corrected sheet.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace zenvor::scan {
+
+enum class ScanDirection { Portrait = 0, LandscapeLeft = 1, FreePortrait = 2, FreeLandscape = 3 };
+
+// Top-left, top-right, bottom-right, bottom-left.
+using Corners = std::array<cv::Point2d, 4>;
+
+// Receives the diagnostic line the landscape ordering writes; may be empty.
+using LogLine = std::function<void(std::string_view)>;
+
+// Centres of every contour with exactly five first-child levels below it, by y.
+std::vector<cv::Point2d> FindNestedSquares(const cv::Mat& frame, double cannyThreshold1,
+                                           double cannyThreshold2, double blurSizeThreshold);
+
+std::optional<Corners> ArrangeNestedSquarePointsInClockWiseOrder(
+    const std::vector<cv::Point2d>& centres, ScanDirection direction, const LogLine& log = {});
+
+std::optional<Corners> CheckNestedSquaresPositions(const std::optional<Corners>& corners,
+                                                   double width, double height,
+                                                   ScanDirection direction);
+
+// The 640 x 497 corrected sheet picture.
+cv::Mat TransformRawMatrix(const cv::Mat& frame, const Corners& corners);
+// Empty matrix for an empty point list; the list must otherwise hold four points.
+cv::Mat TransformMatrix(const cv::Mat& frame, const std::vector<cv::Point2d>& corners,
+                        cv::Point2d borderSpace);
+
+}  // namespace zenvor::scan
