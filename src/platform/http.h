@@ -44,7 +44,9 @@ public:
     virtual void poll() = 0;
 };
 
-// `base` followed by "?k=v&..." with every key and value percent-encoded.
+// `base` followed by "?k=v&..." with every key and value percent-encoded (RFC 3986
+// unreserved characters kept); a base that already has a query gets "&k=v...".
+// Defined in zenvor_net.
 std::string withQuery(std::string base,
                       const std::vector<std::pair<std::string, std::string>>& query);
 
