@@ -1,0 +1,172 @@
+// Cost of the optical reader, single-threaded. The per-frame mark search is
+// measured against a floor of only its four library calls on the same frame, in
+// one run, interleaved, and reported as a ratio; the read after a frame passes
+// (warp, binarisation, code, answers, number) is measured on its own.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "scan/reader/marks.h"
+#include "scan/reader/read_sheet.h"
+
+namespace {
+
+using namespace zenvor::scan;
+using Clock = std::chrono::steady_clock;
+
+const cv::Scalar kPaper(200, 200, 200, 255), kInk(30, 30, 30, 255);
+
+void FillSquare(cv::Mat& m, cv::Point2d c, double half, const cv::Scalar& colour) {
+    cv::rectangle(m, cv::Point(cvRound(c.x - half), cvRound(c.y - half)),
+                  cv::Point(cvRound(c.x + half), cvRound(c.y + half)), colour, cv::FILLED);
+}
+
+void Mark(cv::Mat& m, cv::Point2d c, double k) {
+    FillSquare(m, c, 12 * k, kInk);
+    FillSquare(m, c, 8 * k, kPaper);
+    FillSquare(m, c, 4 * k, kInk);
+}
+
+// A filled 20-question sheet, slanted a little, filling most of a frame of `size`.
+cv::Mat SheetFrame(cv::Size size) {
+    const double margin = size.height * 0.08;
+    const double k = std::min((size.width - 2 * margin) / kSheetWidth,
+                              (size.height - 2 * margin) / kWarpHeight);
+    const cv::Point2d origin((size.width - kSheetWidth * k) / 2, (size.height - kWarpHeight * k) / 2);
+    auto at = [&](double x, double y) { return origin + cv::Point2d(x * k, y * k); };
+    cv::Mat frame(size, CV_8UC4, kPaper);
+    for (auto c : {at(0, 0), at(kSheetWidth, 0), at(kSheetWidth, kWarpHeight), at(0, kWarpHeight),
+                   at(320, 60)})
+        Mark(frame, c, k);
+    const Layout& layout = kLayouts[0];
+    for (int q = 0; q < layout.capacity; ++q)
+        for (int j = 0; j < 5; ++j) {
+            const PixelPoint p = BubbleCentre(layout, q, j);
+            cv::circle(frame, at(p.x, p.y), cvRound(13 * k), kInk, j == q % 5 ? cv::FILLED : 1,
+                       cv::LINE_AA);
+        }
+    for (int i = 0; i < 5; ++i)
+        for (int d = 0; d < 10; ++d) {
+            const PixelPoint p = DigitCentre(layout, i, d);
+            cv::circle(frame, at(p.x, p.y), cvRound(13 * k), kInk, d == i + 1 ? cv::FILLED : 1,
+                       cv::LINE_AA);
+        }
+    const float w = size.width, h = size.height, s = size.height * 0.03f;
+    const cv::Point2f from[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const cv::Point2f to[4] = {{s, s / 2}, {w - s / 3, s}, {w - s, h - s / 2}, {s / 2, h - s}};
+    cv::Mat slanted;
+    cv::warpPerspective(frame, slanted, cv::getPerspectiveTransform(from, to), size,
+                        cv::INTER_LINEAR, cv::BORDER_CONSTANT, kPaper);
+    return slanted;
+}
+
+const cv::Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}};
+
+// Only the library calls the mark search is made of.
+size_t Floor(const cv::Mat& frame) {
+    cv::Mat grey, blurred, edges;
+    cv::cvtColor(frame, grey, cv::COLOR_RGBA2GRAY);
+    cv::GaussianBlur(grey, blurred, cv::Size(3, 3), 3);
+    cv::Canny(blurred, edges, 100, 200);
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(edges, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+    return contours.size();
+}
+
+// The library calls of the read after a frame passes, with the same parameters.
+int ReadFloor(const cv::Mat& frame, const Corners& corners) {
+    cv::Point2f source[4];
+    for (int i = 0; i < 4; ++i) source[i] = cv::Point2f(corners[i].x, corners[i].y);
+    const cv::Point2f target[4] = {{0, 0}, {640, 0}, {640, 497.657f}, {0, 497.657f}};
+    cv::Mat sheet, grey, binary;
+    cv::warpPerspective(frame, sheet, cv::getPerspectiveTransform(source, target),
+                        cv::Size(640, 497), cv::INTER_LINEAR);
+    cv::cvtColor(sheet, grey, cv::COLOR_RGBA2GRAY);
+    cv::GaussianBlur(grey, grey, cv::Size(5, 5), 0, 0);
+    cv::adaptiveThreshold(grey, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 61, 20);
+    cv::erode(binary, binary, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(binary, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::drawContours(sheet, contours, -1, cv::Scalar(0, 255, 255, 255), cv::FILLED);
+    return sheet.at<cv::Vec4b>(0, 0)[0];
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Runs `floor` and `ours` once per iteration, alternating which goes first, and
+// reports both means and their ratio.
+template <class Floor, class Ours>
+void Interleave(benchmark::State& state, Floor floor, Ours ours) {
+    double floorTotal = 0, oursTotal = 0;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto start = Clock::now();
+            if (floorFirst == (pass == 0)) {
+                floor();
+                floorTotal += Seconds(Clock::now() - start);
+            } else {
+                ours();
+                oursTotal += Seconds(Clock::now() - start);
+            }
+        }
+        floorFirst = !floorFirst;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorTotal / n * 1e3;
+    state.counters["ours_ms"] = oursTotal / n * 1e3;
+    state.counters["ratio"] = oursTotal / floorTotal;
+}
+
+std::string SizeLabel(const cv::Mat& frame) {
+    return std::to_string(frame.cols) + "x" + std::to_string(frame.rows);
+}
+
+// Per camera frame: the mark search against its four library calls.
+void BM_FindNestedSquares(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
+    if (FindNestedSquares(frame, 100, 200, 3).size() != 5) {
+        state.SkipWithError("fixture: need 5 marks");
+        return;
+    }
+    Interleave(
+        state, [&] { benchmark::DoNotOptimize(Floor(frame)); },
+        [&] { benchmark::DoNotOptimize(FindNestedSquares(frame, 100, 200, 3)); });
+    state.SetLabel(SizeLabel(frame));
+}
+BENCHMARK(BM_FindNestedSquares)->DenseRange(0, 2)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+// Once a frame has passed: warp, binarise, code, answers, number, against the
+// library calls of warp and binarisation alone.
+void BM_ReadSheetAt(benchmark::State& state) {
+    cv::setNumThreads(static_cast<int>(state.range(1)));  // 1, or -1 for OpenCV's default
+    const cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
+        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    ReadOptions options;
+    options.key = "ABCDEABCDEABCDEABCDE";
+    options.type = 4;
+    if (!corners || ReadSheetAt(frame, *corners, options).answers.dogru != 20) {
+        state.SkipWithError("fixture not read");
+        return;
+    }
+    Interleave(
+        state, [&] { benchmark::DoNotOptimize(ReadFloor(frame, *corners)); },
+        [&] { benchmark::DoNotOptimize(ReadSheetAt(frame, *corners, options).answers.dogru); });
+    state.SetLabel(SizeLabel(frame) + (state.range(1) == 1 ? " 1 thread" : " default threads"));
+    cv::setNumThreads(1);
+}
+BENCHMARK(BM_ReadSheetAt)
+    ->ArgsProduct({{0, 1, 2}, {1, -1}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+#include "scan/reader/read_sheet.h"
+
+#include <string_view>
+
+namespace zenvor::scan {
+
+std::string TrimWhiteSpace(const std::string& text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(kSpace);
+    return text.substr(first, last - first + 1);
+}
+
+SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
+                         const ReadOptions& options) {
+    SheetReading r;
+    r.corners = corners;
+    r.corrected = TransformRawMatrix(rgbaFrame, corners);
+    cv::Mat marked = r.corrected.clone();
+    vThres2(marked);
+    r.code = ReadFormCode(marked, r.corrected);
+    r.layout = LayoutForCode(r.code);
+    if (r.layout != nullptr) {
+        r.answers = ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);
+        r.numberText = ReadStudentNumber(*r.layout, marked, r.corrected);
+        r.studentNo = TrimWhiteSpace(r.numberText);
+    }
+    r.read = true;
+    return r;
+}
+
+SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
+    SheetReading r;
+    if (rgbaFrame.empty()) {
+        r.reason = "no frame";
+        return r;
+    }
+    r.marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b);
+    if (r.marks.empty()) {
+        r.reason = "no marks";
+        return r;
+    }
+    if (r.marks.size() != 5) {
+        r.reason = std::to_string(r.marks.size()) + " marks, need 5";
+        return r;
+    }
+    const auto corners = CheckNestedSquaresPositions(
+        ArrangeNestedSquarePointsInClockWiseOrder(r.marks, ScanDirection::Portrait),
+        rgbaFrame.cols, rgbaFrame.rows, ScanDirection::FreeLandscape);
+    if (!corners) {
+        r.reason = "not upright";
+        return r;
+    }
+    SheetReading sheet = ReadSheetAt(rgbaFrame, *corners, options);
+    sheet.marks = std::move(r.marks);
+    return sheet;
+}
+
+}  // namespace zenvor::scan

@@ -1,0 +1,47 @@
+#pragma once
+// One call from a camera frame to a graded sheet: the per-frame steps of the
+// scanning screen without the screen (no camera, log, widgets or upload).
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "scan/reader/layout.h"
+#include "scan/reader/marks.h"
+#include "scan/reader/readers.h"
+
+namespace zenvor::scan {
+
+struct ReadOptions {
+    double c1 = 100;  // lower hysteresis threshold of the mark edge detector
+    double c2 = 200;  // upper hysteresis threshold of the mark edge detector
+    double b = 3;     // blur kernel side before edge detection (odd)
+    std::string key;  // answer key, one letter per question; its length is the question count
+    int type = 0;     // wrong answers that cancel one correct answer; 0: no penalty
+};
+
+struct SheetReading {
+    bool read = false;                // the frame passed and the sheet was read
+    std::string reason;               // why not: "no frame", "no marks", "N marks, need 5", "not upright"
+    std::vector<cv::Point2d> marks;   // every mark centre found, by y
+    Corners corners{};                // top-left, top-right, bottom-right, bottom-left (when read)
+    cv::Mat corrected;                // 640 x 497 RGBA sheet with the feedback dots
+    std::string code;                 // form-type code
+    const Layout* layout = nullptr;   // the layout the code names, or nullptr
+    AnswerReading answers;            // zero counts when no layout
+    std::string numberText;           // five characters, untrimmed; empty when no layout
+    std::string studentNo;            // numberText without white space at either end
+};
+
+// Finds the marks in an RGBA frame and, when five stand upright, reads the sheet.
+SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options);
+
+// The read after a frame has passed: warp by `corners`, binarise, read the code,
+// then the answers and number of the layout it names. `marks` is left empty.
+SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
+                         const ReadOptions& options);
+
+// `text` without white space at either end.
+std::string TrimWhiteSpace(const std::string& text);
+
+}  // namespace zenvor::scan
