@@ -1,0 +1,53 @@
+#include "http_util.h"
+
+namespace zenvor::server {
+
+std::string exactRoute(std::string_view path) {
+    std::string out;
+    for (char c : path) {
+        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> formField(const httplib::Request& req, const std::string& name) {
+    if (req.has_file(name)) return req.get_file_value(name).content;
+    if (req.has_param(name)) return req.get_param_value(name);
+    return std::nullopt;
+}
+
+std::string queryValue(const httplib::Request& req, const std::string& name) {
+    return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+std::string cookieValue(const httplib::Request& req, std::string_view name) {
+    std::string header = req.get_header_value("Cookie");
+    std::string_view rest = header;
+    while (!rest.empty()) {
+        auto end = rest.find(';');
+        std::string_view pair = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+        auto eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == name)
+            return std::string(pair.substr(eq + 1));
+    }
+    return {};
+}
+
+void replyJson(httplib::Response& res, const Json& body) {
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void replyHtml(httplib::Response& res, const std::string& page) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page, "text/html; charset=utf-8");
+}
+
+void replyText(httplib::Response& res, const std::string& text, int status) {
+    res.status = status;
+    res.set_content(text, "text/plain; charset=utf-8");
+}
+
+}  // namespace zenvor::server

@@ -1,0 +1,29 @@
+#pragma once
+// Reading requests and writing replies the way every handler of this server does.
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zenvor::server {
+
+// The app reads replies by position, so member order is part of the format.
+using Json = nlohmann::ordered_json;
+
+// A regular expression that matches exactly `path` (httplib routes are regexes).
+std::string exactRoute(std::string_view path);
+
+// A form field sent as a multipart part, or else as a URL-encoded field or query value.
+std::optional<std::string> formField(const httplib::Request& req, const std::string& name);
+// A query value; empty when absent.
+std::string queryValue(const httplib::Request& req, const std::string& name);
+// The value of one cookie of the request; empty when absent.
+std::string cookieValue(const httplib::Request& req, std::string_view name);
+
+void replyJson(httplib::Response& res, const Json& body);
+void replyHtml(httplib::Response& res, const std::string& page);
+void replyText(httplib::Response& res, const std::string& text, int status = 200);
+
+}  // namespace zenvor::server

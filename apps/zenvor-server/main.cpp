@@ -1,0 +1,94 @@
+// zenvor-server: the local reference server for every request the app sends.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+#include "seed.h"
+#include "server.h"
+
+namespace {
+
+class SystemClock final : public zenvor::Clock {
+public:
+    std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
+};
+
+class StderrLog final : public zenvor::Log {
+public:
+    void info(std::string_view line) override { std::cerr << line << '\n'; }
+    void error(std::string_view line) override { std::cerr << "error: " << line << '\n'; }
+};
+
+void printDemo(const zenvor::server::DemoContent& demo) {
+    std::cout << "Demo data stored: " << demo.accounts.size() << " users, " << demo.tests.size()
+              << " tests, " << demo.results << " results.\n";
+    for (const auto& a : demo.accounts) {
+        std::cout << "  " << a.role << ": user name \"" << a.username << "\", password \"" << a.password
+                  << "\", uid " << a.uid;
+        if (!a.studentCode.empty()) std::cout << ", student code \"" << a.studentCode << "\"";
+        std::cout << '\n';
+    }
+    for (const auto& t : demo.tests)
+        if (!t.qrCode.empty())
+            std::cout << "  test " << t.testNo << ": " << t.cevaplar.size() << " questions, QR \"" << t.qrCode
+                      << "\"\n";
+    std::cout << "The passwords are shown only now; the database keeps their hashes.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Local reference server for the Zenvor application"};
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string db = "zenvor-server.db";
+    bool seed = false;
+    cli.add_option("--host", host, "Address to listen on")->capture_default_str();
+    cli.add_option("--port", port, "Port to listen on (0: any free port)")->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    cli.add_option("--db", db, "SQLite database file")->capture_default_str();
+    cli.add_flag("--seed-demo", seed, "Fill an empty database with demo users, tests and results");
+    CLI11_PARSE(cli, argc, argv);
+
+    // Signals go to one waiting thread, which stops the server cleanly.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        SystemClock clock;
+        StderrLog log;
+        zenvor::server::Store store({db, zenvor::server::PasswordCost::interactive()}, clock);
+        if (seed) {
+            if (auto demo = zenvor::server::seedDemo(store))
+                printDemo(*demo);
+            else
+                std::cout << "The database " << db << " already holds data; nothing was added.\n";
+        }
+        zenvor::server::ZenvorServer server(store, log);
+        int bound = server.bind(host, port);
+        std::string base = "http://" + host + ":" + std::to_string(bound);
+        std::cout << "Serving on " << base << "\n"
+                  << "Sign in at " << base << "/login_mobile.php?ver=2&corporation=&app_key=com.zenvor.vendramoli\n"
+                  << "Set the main, report, score and student sign-in addresses of the app to " << base
+                  << std::endl;
+        std::thread waiter([&] {
+            int sig = 0;
+            sigwait(&signals, &sig);
+            server.stop();
+        });
+        server.serve();
+        // serve() also ends when listening fails; wake the waiter either way.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+    } catch (const std::exception& e) {
+        std::cerr << "zenvor-server: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

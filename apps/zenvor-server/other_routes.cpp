@@ -1,0 +1,67 @@
+// The score server, the student sign-in server, QR pictures and the health check.
+#include "http_util.h"
+#include "qr_png.h"
+#include "routes.h"
+#include "text.h"
+
+namespace zenvor::server {
+
+namespace {
+
+// The net and score of the counts under the test's rule, and where the net
+// stands among the results stored for that test.
+void scoreText(Store& store, const httplib::Request& req, httplib::Response& res) {
+    auto dogru = parseCount(queryValue(req, "dogru"));
+    auto yanlis = parseCount(queryValue(req, "yanlis"));
+    auto bos = parseCount(queryValue(req, "bos"));
+    if (!dogru || !yanlis || !bos) {
+        replyText(res, "Eksik ya da hatalı değer.", 400);
+        return;
+    }
+    std::string sid = queryValue(req, "sid");
+    auto test = store.testByCode(sid);
+    if (!test) test = store.testByNumber(sid);
+    int type = test ? test->type : 0;
+    int questions = test ? static_cast<int>(test->cevaplar.size()) : *dogru + *yanlis + *bos;
+    double net = *dogru;
+    if (*yanlis != 0 && type != 0) net -= static_cast<double>(*yanlis) / type;
+    if (net < 0) net = 0;
+    double puan = questions ? net * 100.0 / questions : 0.0;
+    Standing s = store.standing(test ? std::to_string(test->testNo) : sid, net);
+    replyText(res, "Net: " + fixed2(net) + " - Puan: " + fixed2(puan) + " - Sıralama: " +
+                       std::to_string(s.rank) + " / " + std::to_string(s.total));
+}
+
+// "OK|" and the user id on success; a failure must not contain "OK" anywhere.
+void studentSignIn(Store& store, const httplib::Request& req, httplib::Response& res) {
+    auto user = store.userForStudentCode(queryValue(req, "verigonder"));
+    replyText(res, user ? "OK|" + user->uid : std::string("HATA|Öğrenci kodu geçersiz."));
+}
+
+void qrPicture(Store& store, const httplib::Request& req, httplib::Response& res) {
+    auto test = store.testByCode(req.matches[1]);
+    if (!test) {
+        replyText(res, "Bu QR koda ait test bulunamadı.", 404);
+        return;
+    }
+    res.set_content(qrPng(test->qrCode), "image/png");
+}
+
+}  // namespace
+
+void addOtherRoutes(httplib::Server& server, Store& store) {
+    server.Get(exactRoute(paths::score), [&store](const httplib::Request& req, httplib::Response& res) {
+        scoreText(store, req, res);
+    });
+    server.Get(exactRoute(paths::studentSignIn), [&store](const httplib::Request& req, httplib::Response& res) {
+        studentSignIn(store, req, res);
+    });
+    server.Get(R"(/qr/(.+)\.png)", [&store](const httplib::Request& req, httplib::Response& res) {
+        qrPicture(store, req, res);
+    });
+    server.Get(exactRoute(paths::health), [](const httplib::Request&, httplib::Response& res) {
+        replyText(res, "ok");
+    });
+}
+
+}  // namespace zenvor::server

@@ -1,0 +1,80 @@
+#include "pages.h"
+
+#include "text.h"
+
+namespace zenvor::server {
+
+namespace {
+
+std::string page(const std::string& title, const std::string& head, const std::string& body) {
+    return "<!DOCTYPE html>\n<html lang=\"tr\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           "<title>" + htmlEscape(title) + "</title>" + head +
+           "<style>body{font-family:sans-serif;margin:1.5em;max-width:32em}"
+           "label,input,button{display:block;margin:.4em 0;font-size:1.1em}"
+           "input[type=checkbox]{display:inline}.msg{color:#b00020}"
+           "a.btn{display:block;padding:.7em;margin:.5em 0;background:#1565c0;color:#fff;"
+           "text-decoration:none;border-radius:6px;text-align:center}"
+           "li{margin:.6em 0}</style></head><body>\n" + body + "\n</body></html>\n";
+}
+
+std::string link(const std::string& href, const std::string& text, const std::string& id = {}) {
+    std::string idAttr = id.empty() ? "" : " id=\"" + htmlEscape(id) + "\"";
+    return "<a class=\"btn\"" + idAttr + " href=\"" + htmlEscape(href) + "\">" + htmlEscape(text) + "</a>";
+}
+
+}  // namespace
+
+std::string inPageMessage(const std::string& path, const MessageArgs& args) {
+    std::string url = "zenvor://" + path;
+    char sep = '?';
+    for (const auto& [name, value] : args) {
+        url += sep + percentEncode(name) + "=" + percentEncode(value);
+        sep = '&';
+    }
+    return url;
+}
+
+std::string signInPage(const SignInForm& form) {
+    std::string body = "<h1>Giriş</h1>\n";
+    if (!form.message.empty()) body += "<p class=\"msg\" id=\"message\">" + htmlEscape(form.message) + "</p>\n";
+    body += "<form method=\"post\" action=\"/login_mobile.php\">\n"
+            "<input type=\"hidden\" name=\"corporation\" value=\"" + htmlEscape(form.corporation) + "\">\n"
+            "<input type=\"hidden\" name=\"app_key\" value=\"" + htmlEscape(form.appKey) + "\">\n"
+            "<label for=\"user\">Kullanıcı adı</label>"
+            "<input id=\"user\" name=\"user\" autocomplete=\"username\" required value=\"" +
+            htmlEscape(form.username) + "\">\n"
+            "<label for=\"password\">Şifre</label>"
+            "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" required>\n"
+            "<label><input type=\"checkbox\" name=\"remember\" value=\"1\"> Beni hatırla</label>\n"
+            "<button type=\"submit\">Giriş yap</button>\n</form>";
+    return page("Giriş", "", body);
+}
+
+std::string messagePage(const std::string& title, const std::string& message, const std::string& next) {
+    // The message address holds only URL-safe characters after percent-encoding,
+    // so it can stand inside a script string as it is.
+    std::string head = "<script>window.addEventListener('load',function(){window.location.href='" +
+                       message + "';});</script>";
+    if (!next.empty())
+        head += "<meta http-equiv=\"refresh\" content=\"1;url=" + htmlEscape(next) + "\">";
+    std::string body = "<h1>" + htmlEscape(title) + "</h1>\n" + link(message, "Devam", "continue");
+    return page(title, head, body);
+}
+
+std::string startPage(const User& user, const std::vector<Test>& tests) {
+    std::string body = "<h1>Hoş geldiniz, " + htmlEscape(user.displayName) + "</h1>\n";
+    body += link(inPageMessage("qr_cam", {}), "QR kod okut", "qr_cam") + "\n<h2>Testler</h2>\n<ul>\n";
+    for (const Test& t : tests) {
+        if (t.qrCode.empty()) continue;
+        body += "<li>" + htmlEscape(t.kitapAdi + " - " + t.testAdi) + " (" +
+                std::to_string(t.cevaplar.size()) + " soru) " +
+                "<a href=\"/qr/" + htmlEscape(percentEncode(t.qrCode)) + ".png\">QR kodu</a>" +
+                link(inPageMessage("optic_read", {{"test_no", std::to_string(t.testNo)}}), "Optik oku") +
+                "</li>\n";
+    }
+    body += "</ul>\n" + link(inPageMessage("app_exit", {}), "Uygulamadan çık", "app_exit");
+    return page("Ana sayfa", "", body);
+}
+
+}  // namespace zenvor::server

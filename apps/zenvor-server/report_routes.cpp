@@ -1,0 +1,142 @@
+// The report server: catalogue document, ranking figures, and the results each
+// device has sent, listed and deleted by device identifier.
+#include <cmath>
+
+#include "http_util.h"
+#include "routes.h"
+#include "text.h"
+
+namespace zenvor::server {
+
+namespace {
+
+constexpr const char* kBadValues = "Eksik ya da hatalı değer.";
+
+std::string xmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+// <data><tarih/><testler><test>no|sinif|test_adi|unite_adi|kitap_adi|brans|cevaplar</test>...
+std::string catalogueDocument(Store& store) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data>\n<tarih>" +
+                      xmlEscape(store.catalogueDate()) + "</tarih>\n<testler>\n";
+    for (const Test& t : store.tests()) {
+        std::string line = std::to_string(t.testNo) + "|" + t.sinif + "|" + t.testAdi + "|" +
+                           t.uniteAdi + "|" + t.kitapAdi + "|" + t.brans + "|" + t.cevaplar;
+        xml += "<test>" + xmlEscape(line) + "</test>\n";
+    }
+    return xml + "</testler>\n</data>\n";
+}
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+// Records the result under the device and answers the test's averages with it.
+void ranking(Store& store, const httplib::Request& req, httplib::Response& res) {
+    NewResult r;
+    r.ownerUid = queryValue(req, "uid");
+    r.sid = queryValue(req, "sid");
+    r.il = queryValue(req, "il");
+    r.ilce = queryValue(req, "ilce");
+    r.oc = queryValue(req, "oc");
+    auto d = parseCount(queryValue(req, "d"));
+    auto y = parseCount(queryValue(req, "y"));
+    auto b = parseCount(queryValue(req, "b"));
+    auto score = parseDecimal(queryValue(req, "score"));
+    if (r.ownerUid.empty() || r.sid.empty() || !d || !y || !b || !score) {
+        replyText(res, kBadValues, 400);
+        return;
+    }
+    r.dogru = *d;
+    r.yanlis = *y;
+    r.bos = *b;
+    r.net = *score;
+    auto test = store.testByNumber(r.sid);
+    std::size_t questions = test ? test->cevaplar.size() : static_cast<std::size_t>(*d + *y + *b);
+    r.puan = questions ? r.net * 100.0 / static_cast<double>(questions) : 0.0;
+    // Pressing the button again must not count the same result twice.
+    store.addResultOnce(r);
+    Ranking k = store.ranking(r.sid, r.il, r.ilce);
+    replyJson(res, Json{{"genelOrtalama", round2(k.genelOrtalama)},
+                        {"ilOrtalama", round2(k.ilOrtalama)},
+                        {"ilceOrtalama", round2(k.ilceOrtalama)},
+                        {"genelKatilim", std::to_string(k.genelKatilim)},
+                        {"ilKatilim", std::to_string(k.ilKatilim)},
+                        {"ilceKatilim", std::to_string(k.ilceKatilim)}});
+}
+
+// Exactly three members; the third holds the results, whose first seven members
+// are the texts id, dogru, yanlis, bos, sid, tarih, oc.
+Json resultList(Store& store, const std::string& uid, bool ok, const std::string& message) {
+    Json list = Json::array();
+    if (!uid.empty()) {
+        for (const Result& r : store.resultsFor(uid)) {
+            list.push_back(Json{{"id", std::to_string(r.id)},
+                                {"dogru", std::to_string(r.dogru)},
+                                {"yanlis", std::to_string(r.yanlis)},
+                                {"bos", std::to_string(r.bos)},
+                                {"sid", r.sid},
+                                {"tarih", r.tarih},
+                                {"oc", r.oc},
+                                {"net", fixed2(r.net)},
+                                {"puan", fixed2(r.puan)},
+                                {"ogrenci_no", r.studentNo}});
+        }
+    }
+    return Json{{"status", ok}, {"message", message}, {"sonuclar", std::move(list)}};
+}
+
+void listResults(Store& store, const httplib::Request& req, httplib::Response& res) {
+    std::string uid = queryValue(req, "uid");
+    if (queryValue(req, "action") != "sonuclari_getir") {
+        replyJson(res, resultList(store, {}, false, "Geçersiz işlem."));
+    } else if (uid.empty()) {
+        replyJson(res, resultList(store, {}, false, "Cihaz numarası eksik."));
+    } else {
+        replyJson(res, resultList(store, uid, true, ""));
+    }
+}
+
+std::optional<std::int64_t> parseId(const std::string& text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+// Answers the device's list as it stands after the request, deleted or not.
+void deleteResult(Store& store, const httplib::Request& req, httplib::Response& res) {
+    std::string uid = queryValue(req, "uid");
+    if (queryValue(req, "action") != "sonuclari_sil") {
+        replyJson(res, resultList(store, uid, false, "Geçersiz işlem."));
+        return;
+    }
+    auto id = parseId(queryValue(req, "sonuc_id"));
+    bool deleted = !uid.empty() && id && store.deleteResult(uid, *id);
+    replyJson(res, deleted ? resultList(store, uid, true, "Sonuç silindi.")
+                           : resultList(store, uid, false, "Bu sonuç silinemedi."));
+}
+
+}  // namespace
+
+void addReportRoutes(httplib::Server& server, Store& store) {
+    server.Get(exactRoute(paths::catalogue), [&store](const httplib::Request&, httplib::Response& res) {
+        res.set_content(catalogueDocument(store), "application/xml; charset=utf-8");
+    });
+    server.Get(exactRoute(paths::ranker), [&store](const httplib::Request& req, httplib::Response& res) {
+        ranking(store, req, res);
+    });
+    server.Get(exactRoute(paths::resultList), [&store](const httplib::Request& req, httplib::Response& res) {
+        listResults(store, req, res);
+    });
+    server.Get(exactRoute(paths::resultDelete), [&store](const httplib::Request& req, httplib::Response& res) {
+        deleteResult(store, req, res);
+    });
+}
+
+}  // namespace zenvor::server

@@ -1,0 +1,47 @@
+#include "server.h"
+
+#include <stdexcept>
+
+#include "routes.h"
+
+namespace zenvor::server {
+
+ZenvorServer::ZenvorServer(Store& store, Log& log) : log_(log) {
+    addSignInRoutes(http_, store);
+    addMainApiRoutes(http_, store);
+    addReportRoutes(http_, store);
+    addOtherRoutes(http_, store);
+    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        log_.info(req.method + " " + req.path + " " + std::to_string(res.status));
+    });
+    http_.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown error";
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            log_.error(req.method + " " + req.path + " failed: " + what);
+            res.status = 500;
+            res.set_content("Sunucu hatası.", "text/plain; charset=utf-8");
+        });
+}
+
+int ZenvorServer::bind(const std::string& host, int port) {
+    int bound = port;
+    if (port == 0) {
+        bound = http_.bind_to_any_port(host);
+    } else if (!http_.bind_to_port(host, port)) {
+        bound = -1;
+    }
+    if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    return bound;
+}
+
+void ZenvorServer::serve() { http_.listen_after_bind(); }
+
+void ZenvorServer::stop() { http_.stop(); }
+
+}  // namespace zenvor::server

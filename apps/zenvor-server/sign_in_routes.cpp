@@ -1,0 +1,90 @@
+// The web pages of the main server that the app's web view shows.
+#include "http_util.h"
+#include "pages.h"
+#include "routes.h"
+
+namespace zenvor::server {
+
+namespace {
+
+constexpr const char* kWrongPassword = "Kullanıcı adı veya şifre hatalı!";
+constexpr const char* kSessionExpired = "Oturumunuzun süresi dolmuş. Lütfen tekrar giriş yapınız.";
+
+void setSessionCookie(httplib::Response& res, const std::string& token) {
+    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token +
+                                     "; Path=/; HttpOnly; SameSite=Lax");
+}
+
+SignInForm formFrom(const httplib::Request& req) {
+    return {formField(req, "corporation").value_or(""), formField(req, "app_key").value_or(""), "", ""};
+}
+
+void showSignIn(const httplib::Request& req, httplib::Response& res) {
+    replyHtml(res, signInPage(formFrom(req)));
+}
+
+// After a sign-in the page hands the app its token, start page and remember
+// choice; with remember on the app also keeps the name and password it was given.
+void signIn(Store& store, const httplib::Request& req, httplib::Response& res) {
+    std::string username = formField(req, "user").value_or("");
+    std::string password = formField(req, "password").value_or("");
+    std::string remember = formField(req, "remember").value_or("") == "1" ? "1" : "0";
+    auto user = store.signIn(username, password);
+    if (!user) {
+        SignInForm form = formFrom(req);
+        form.username = username;
+        form.message = kWrongPassword;
+        replyHtml(res, signInPage(form));
+        return;
+    }
+    std::string token = store.openSession(user->id);
+    MessageArgs args = {{"location", paths::startPage}, {"token", token}, {"remember", remember}};
+    if (remember == "1") {
+        args.emplace_back("username", username);
+        args.emplace_back("password", password);
+    }
+    setSessionCookie(res, token);
+    replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login", args)));
+}
+
+void tokenSignIn(Store& store, const httplib::Request& req, httplib::Response& res) {
+    std::string token = queryValue(req, "token");
+    auto user = queryValue(req, "action") == "token_login" ? store.userForToken(token) : std::nullopt;
+    if (!user) {
+        SignInForm form{queryValue(req, "corporation"), "", "", kSessionExpired};
+        replyHtml(res, signInPage(form));
+        return;
+    }
+    setSessionCookie(res, token);
+    replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login2", {{"token", token}}),
+                               paths::startPage));
+}
+
+void showStartPage(Store& store, const httplib::Request& req, httplib::Response& res) {
+    auto user = store.userForToken(cookieValue(req, kSessionCookie));
+    if (!user) {
+        res.set_redirect(std::string(paths::signIn) + "?ver=2");
+        return;
+    }
+    replyHtml(res, startPage(*user, store.tests()));
+}
+
+}  // namespace
+
+void addSignInRoutes(httplib::Server& server, Store& store) {
+    server.Get(exactRoute(paths::signIn), showSignIn);
+    server.Post(exactRoute(paths::signIn), [&store](const httplib::Request& req, httplib::Response& res) {
+        signIn(store, req, res);
+    });
+    server.Get(exactRoute(paths::tokenSignIn), [&store](const httplib::Request& req, httplib::Response& res) {
+        tokenSignIn(store, req, res);
+    });
+    server.Get(exactRoute(paths::startPage), [&store](const httplib::Request& req, httplib::Response& res) {
+        showStartPage(store, req, res);
+    });
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(std::string(paths::signIn) + "?ver=2");
+    });
+}
+
+}  // namespace zenvor::server

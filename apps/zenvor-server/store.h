@@ -1,0 +1,144 @@
+#pragma once
+// The server's persistent state in one SQLite file: users and their sessions,
+// the tests with their QR codes (which are also the catalogue), the results
+// sent by devices and users, and the devices' push registrations.
+// Safe to call from the HTTP server's worker threads: every operation holds
+// the store's lock for its duration.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "credentials.h"
+#include "platform/clock.h"
+#include "sqlite.h"
+
+namespace zenvor::server {
+
+struct User {
+    std::int64_t id = 0;
+    std::string username;
+    std::string displayName;
+    std::string uid;   // the user id handed out by the student sign-in
+    std::string il;    // province number, "0" when unknown
+    std::string ilce;  // district number, "0" when unknown
+};
+
+struct NewUser {
+    std::string username;
+    std::string password;
+    std::string displayName;
+    std::string uid;
+    std::string il = "0";
+    std::string ilce = "0";
+    std::string studentCode;  // sign-in code of a student; empty for none
+};
+
+struct Test {
+    std::int64_t testNo = 0;
+    std::string qrCode;  // text printed in the book's QR code; empty for none
+    std::string sinif;
+    std::string testAdi;
+    std::string uniteAdi;
+    std::string kitapAdi;
+    std::string brans;
+    std::string cevaplar;  // answer key, one of "A".."E" per question
+    int type = 0;          // wrong answers that cancel one correct answer; 0: none
+};
+
+struct NewResult {
+    std::string ownerUid;               // device identifier or user id it is listed under
+    std::optional<std::int64_t> userId; // the signed-in user who sent it, if any
+    std::string sid;                    // test number as text
+    std::string code;                   // QR code of the test, when sent from a scan
+    std::string studentNo;
+    int dogru = 0;
+    int yanlis = 0;
+    int bos = 0;
+    double net = 0;
+    double puan = 0;
+    std::string oc;  // the answers, one character per question
+    std::string il = "0";
+    std::string ilce = "0";
+};
+
+struct Result : NewResult {
+    std::int64_t id = 0;
+    std::string tarih;  // when it was stored, "dd.mm.yyyy hh:mm" UTC
+};
+
+struct Ranking {
+    double genelOrtalama = 0, ilOrtalama = 0, ilceOrtalama = 0;  // average nets
+    std::int64_t genelKatilim = 0, ilKatilim = 0, ilceKatilim = 0;  // distinct participants
+};
+
+// Where a net stands among the stored results of a test.
+struct Standing {
+    std::int64_t rank = 1;   // 1 + results with a higher net
+    std::int64_t total = 1;  // stored results plus the one asked about
+};
+
+struct Registration {
+    std::string deviceId;
+    std::int64_t userId = 0;
+    std::string fcm;
+    std::string os;
+};
+
+struct StoreOptions {
+    std::string path = ":memory:";                        // database file
+    PasswordCost passwordCost = PasswordCost::interactive();  // cost of new password hashes
+};
+
+class Store {
+public:
+    Store(const StoreOptions& options, const Clock& clock);
+
+    // True when no user, test or result is stored.
+    bool isEmpty();
+
+    // Throws std::invalid_argument for a name or uid already taken.
+    User addUser(const NewUser& user);
+    std::optional<User> signIn(const std::string& username, const std::string& password);
+    std::optional<User> userForStudentCode(const std::string& code);
+
+    // Returns the new token; only its digest is kept.
+    std::string openSession(std::int64_t userId);
+    // Empty for an empty, unknown or malformed token.
+    std::optional<User> userForToken(const std::string& token);
+
+    // Adds the tests in one step and moves the catalogue date on. Throws
+    // std::invalid_argument for a field holding "|" or a key outside "A".."E".
+    void addTests(const std::vector<Test>& tests);
+    std::vector<Test> tests();
+    std::optional<Test> testByCode(const std::string& code);
+    std::optional<Test> testByNumber(const std::string& testNo);
+    // Changes with every change of the catalogue; empty before the first test.
+    std::string catalogueDate();
+
+    std::int64_t addResult(const NewResult& result);
+    // As addResult, unless an identical result of the same owner is stored: then its id.
+    std::int64_t addResultOnce(const NewResult& result);
+    // The results listed under `uid`: its own and those of users signed in on that device.
+    std::vector<Result> resultsFor(const std::string& uid);
+    // Deletes only a result that resultsFor(uid) lists; false otherwise.
+    bool deleteResult(const std::string& uid, std::int64_t resultId);
+    Ranking ranking(const std::string& sid, const std::string& il, const std::string& ilce);
+    Standing standing(const std::string& sid, double net);
+
+    // One registration per device; a later one replaces it.
+    void registerDevice(const Registration& registration);
+    std::optional<Registration> registration(const std::string& deviceId);
+
+private:
+    std::string nowText(const char* format) const;
+    std::int64_t insertResult(const NewResult& result);
+
+    std::mutex mutex_;
+    const Clock& clock_;
+    PasswordCost cost_;
+    sql::Database db_;
+};
+
+}  // namespace zenvor::server
