@@ -1,0 +1,78 @@
+#include "platform/engine/engine.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zenvor {
+
+Engine::Engine(const Services& services, SceneRegistry registry)
+    : services_(services), registry_(std::move(registry)) {
+    services_.host = this;
+}
+
+Engine::~Engine() {
+    if (scene_) scene_->stopAllRoutines();
+    scene_.reset();
+}
+
+void Engine::loadScene(std::string name) {
+    if (!registry_.has(name)) {
+        services_.log.error("loadScene: no scene named \"" + name + "\"; staying on \"" +
+                            sceneName_ + "\"");
+        return;
+    }
+    pending_ = std::move(name);
+}
+
+void Engine::applyPendingLoad() {
+    if (!pending_) return;
+    const std::string name = std::move(*pending_);
+    pending_.reset();
+    // The old scene goes first, with every routine it started.
+    if (scene_) scene_->stopAllRoutines();
+    scene_.reset();
+    sceneName_ = name;
+    started_ = false;
+    scene_ = registry_.make(name, services_);
+}
+
+void Engine::step(double frameSeconds) {
+    applyPendingLoad();
+    time_.seconds += frameSeconds;
+    ++time_.frame;
+    if (scene_) {
+        if (!started_) {
+            started_ = true;
+            scene_->start();
+        }
+        scene_->update(frameSeconds);
+    }
+    if (services_.http != nullptr) services_.http->poll();
+    if (scene_) {
+        scene_->routines().resumeDue();
+        scene_->routines().resumeEndOfFrame();
+    }
+    applyPendingLoad();
+}
+
+void Engine::run(const std::function<bool()>& keepRunning, double framesPerSecond) {
+    using Steady = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Steady::duration>(
+        std::chrono::duration<double>(1.0 / framesPerSecond));
+    auto last = Steady::now();
+    double frameSeconds = 1.0 / framesPerSecond;
+    for (;;) {
+        step(frameSeconds);
+        if (!keepRunning()) return;
+        std::this_thread::sleep_until(last + period);
+        const auto now = Steady::now();
+        frameSeconds = std::chrono::duration<double>(now - last).count();
+        last = now;
+    }
+}
+
+void Engine::backKey() {
+    if (scene_) scene_->onBackKey();
+}
+
+}  // namespace zenvor

@@ -1,0 +1,56 @@
+#include "platform/engine/scene.h"
+
+#include "platform/engine/assets.h"
+#include "platform/engine/scene_host.h"
+
+namespace zenvor {
+
+Scene::Scene(const Services& services)
+    : services_(services),
+      routines_(services.host != nullptr ? services.host->frameTime() : idleTime_) {
+    layout_.root = std::make_unique<Group>("");
+    root_ = layout_.root.get();
+    layout_.values = nlohmann::json::object();
+}
+
+// Routines go first: their suspended frames may refer to the scene's members.
+Scene::~Scene() { routines_.stopAll(); }
+
+void Scene::handle(std::string name, std::function<void()> handler) {
+    handlers_[std::move(name)] = std::move(handler);
+}
+
+bool Scene::hasHandler(std::string_view handler) const {
+    return handlers_.find(handler) != handlers_.end();
+}
+
+void Scene::press(std::string_view handler) {
+    auto it = handlers_.find(handler);
+    if (it == handlers_.end())
+        throw std::out_of_range("scene has no handler \"" + std::string(handler) + "\"");
+    // A copy: the handler may register or replace handlers.
+    std::function<void()> call = it->second;
+    call();
+}
+
+bool Scene::tap(std::string_view buttonName) {
+    Button* button = root_->find<Button>(buttonName);
+    if (button == nullptr || !button->interactable || !TakesInput(*button)) return false;
+    press(button->onPress);
+    return true;
+}
+
+void Scene::useLayout(std::string_view scene) {
+    const std::filesystem::path folder =
+        services_.assets.empty() ? Assets::locateFolder() : services_.assets;
+    layout_ = LoadLayout(Assets(folder).sceneLayout(scene));
+    root_ = layout_.root.get();
+}
+
+void Scene::loadScene(std::string name) {
+    if (services_.host == nullptr)
+        throw std::logic_error("loadScene(\"" + name + "\"): the scene runs in no engine");
+    services_.host->loadScene(std::move(name));
+}
+
+}  // namespace zenvor

@@ -1,0 +1,82 @@
+#pragma once
+// A scene is one screen: its widgets (from its layout), its handlers, its
+// routines, and the engine's calls at start, on every frame and on the back key.
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/layout.h"
+#include "platform/engine/routine_set.h"
+#include "platform/engine/services.h"
+
+namespace zenvor {
+
+class Scene {
+public:
+    explicit Scene(const Services& services);
+    virtual ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Once, in the first frame of the scene, before its first update.
+    virtual void start() {}
+    // Every frame, with the frame's duration in seconds.
+    virtual void update(double /*frameSeconds*/) {}
+    // The device's back key (Escape on the desktop).
+    virtual void onBackKey() {}
+
+    // Calls the handler registered under `handler`; throws std::out_of_range when
+    // the scene has none by that name (a layout naming a missing handler).
+    void press(std::string_view handler);
+    bool hasHandler(std::string_view handler) const;
+    // A touch on the named button: presses its handler if the button takes input.
+    // False when it does not, or when there is no such button.
+    bool tap(std::string_view buttonName);
+
+    Group& widgets() { return *root_; }
+    const SceneLayout& layout() const { return layout_; }
+    // The widget by name or path; throws std::logic_error when the layout lacks
+    // it or it is of another kind.
+    template <class T>
+    T& widget(std::string_view name) {
+        if (T* w = root_->find<T>(name)) return *w;
+        throw std::logic_error("scene has no " + std::string(typeid(T).name()) + " '" +
+                               std::string(name) + "'");
+    }
+
+    // Takes a routine whose first step has run; it lives and dies with the scene.
+    RoutineId startRoutine(Routine routine) { return routines_.start(std::move(routine)); }
+    bool stopRoutine(RoutineId id) { return routines_.stop(id); }
+    void stopAllRoutines() { routines_.stopAll(); }
+    RoutineSet& routines() { return routines_; }
+
+protected:
+    // Registers a handler for buttons and shells to call by name.
+    void handle(std::string name, std::function<void()> handler);
+    // Replaces the widgets by those of assets/scenes/<scene>.json.
+    void useLayout(std::string_view scene);
+    // The layout's tuning values ("values" object).
+    const nlohmann::json& values() const { return layout_.values; }
+    // Replaces this scene at the end of the frame.
+    void loadScene(std::string name);
+
+    const Services& services() const { return services_; }
+    Log& log() const { return services_.log; }
+    Device& device() const { return services_.device; }
+
+private:
+    Services services_;
+    FrameTime idleTime_;  // for a scene made outside an engine: time never moves
+    SceneLayout layout_;
+    Group* root_ = nullptr;
+    RoutineSet routines_;
+    std::map<std::string, std::function<void()>, std::less<>> handlers_;
+};
+
+}  // namespace zenvor

@@ -1,0 +1,17 @@
+#pragma once
+// What a scene may ask of the engine that runs it.
+#include <string>
+
+#include "platform/engine/routine.h"
+
+namespace zenvor {
+
+class SceneHost {
+public:
+    virtual ~SceneHost() = default;
+    // Replaces the current scene at the end of the current frame.
+    virtual void loadScene(std::string name) = 0;
+    virtual const FrameTime& frameTime() const = 0;
+};
+
+}  // namespace zenvor

@@ -1,0 +1,38 @@
+#pragma once
+// What a scene is given when it is made: the platform's boundaries, as plain
+// references and pointers. The shell (or a test) owns every object named here.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/camera.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
+
+namespace zenvor {
+
+class SceneHost;
+struct Settings;  // the configuration (state/settings.h); scenes above the engine read it
+
+// Opens a camera source with the scene's requested settings; may return nullptr
+// when the platform has no camera.
+using CameraFactory = std::function<std::unique_ptr<CameraSource>(const CameraSettings&)>;
+
+struct Services {
+    Log& log;
+    Clock& clock;
+    Random& random;
+    Preferences& preferences;
+    Device& device;
+    HttpClient* http = nullptr;       // nullptr: this run has no network
+    const Settings* settings = nullptr;  // nullptr: the built-in defaults
+    CameraFactory camera;             // empty: no camera
+    std::filesystem::path assets;     // the packaged, read-only assets folder
+    std::filesystem::path dataFolder; // the user's writable data folder
+    SceneHost* host = nullptr;        // set by the engine for the scenes it makes
+};
+
+}  // namespace zenvor

@@ -1,0 +1,60 @@
+#pragma once
+// Everything a screen test needs around an engine: in-memory log, preferences,
+// fixed clock, scripted random source, headless device, a scene registry, and
+// optional HTTP client and camera factory the test sets before start().
+#include <memory>
+#include <string>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/engine.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/fakes/memory_log.h"
+#include "platform/fakes/memory_preferences.h"
+#include "platform/headless/headless_device.h"
+#include "platform/headless/headless_runner.h"
+
+namespace zenvor {
+
+class HeadlessHost {
+public:
+    MemoryLog log;
+    MemoryPreferences preferences;
+    FixedClock clock;
+    ScriptedRandom random{};
+    HeadlessDevice device;
+    HttpClient* http = nullptr;
+    CameraFactory camera;
+    const Settings* settings = nullptr;
+    std::filesystem::path assets = Assets::locateFolder();
+    std::filesystem::path dataFolder;
+    SceneRegistry registry;
+
+    Services services() {
+        return Services{log, clock, random, preferences, device, http, settings, camera,
+                        assets, dataFolder, nullptr};
+    }
+
+    // Makes the engine with the registry as it is now, loads `scene` and steps one
+    // frame, so the scene has started and run its first update.
+    Engine& start(const std::string& scene) {
+        engine_ = std::make_unique<Engine>(services(), registry);
+        runner_ = std::make_unique<HeadlessRunner>(*engine_);
+        engine_->loadScene(scene);
+        runner_->frames(1);
+        return *engine_;
+    }
+    Engine& engine() { return *engine_; }
+    HeadlessRunner& runner() { return *runner_; }
+    template <class T>
+    T& scene() {
+        T* s = engine_->currentScene<T>();
+        if (s == nullptr) throw std::logic_error("the current scene is not of the asked kind");
+        return *s;
+    }
+
+private:
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<HeadlessRunner> runner_;
+};
+
+}  // namespace zenvor

@@ -1,0 +1,31 @@
+#pragma once
+// Steps an engine without a window, at a fixed frame rate: for tests and the
+// command-line tools. Frame time advances by exactly 1 / framesPerSecond a frame.
+#include <functional>
+
+#include "platform/engine/engine.h"
+
+namespace zenvor {
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(Engine& engine, double framesPerSecond = 60)
+        : engine_(engine), frameSeconds_(1.0 / framesPerSecond) {}
+
+    // Steps `count` frames.
+    void frames(int count);
+    // Steps until `done` holds after a frame, at most `maxFrames` frames; returns
+    // whether it came to hold. Checked once before the first frame as well.
+    bool until(const std::function<bool()>& done, int maxFrames = 600);
+    // Steps frames covering `seconds` of frame time (rounded up to whole frames).
+    void seconds(double seconds);
+
+    double frameSeconds() const { return frameSeconds_; }
+    Engine& engine() { return engine_; }
+
+private:
+    Engine& engine_;
+    double frameSeconds_;
+};
+
+}  // namespace zenvor

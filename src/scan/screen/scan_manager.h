@@ -1,0 +1,140 @@
+#pragma once
+// The scanning screen (scene "optik_oku"): looks for the five registration marks
+// in every camera frame, reads the first sheet that stands upright, grades it
+// against mydata.ftest, shows the result over the corrected sheet, vibrates once
+// and stops the camera. One visit reads one sheet.
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_registry.h"
+#include "platform/engine/widgets.h"
+#include "scan/reader/layout.h"
+#include "scan/screen/frame_pump.h"
+#include "scan/screen/image_processing_options.h"
+
+namespace zenvor::scan {
+
+class ScanManager : public Scene {
+public:
+    static constexpr std::string_view kSceneName = "optik_oku";
+
+    explicit ScanManager(const Services& services);
+    ~ScanManager() override;
+
+    // Screen start: hides the upload buttons and the result panel, opens the camera.
+    void start() override;
+    // The per-frame operation: the camera source's frame into CameraFrameUpdated.
+    void update(double frameSeconds) override;
+
+    void InitializeComponents();
+    void OnCameraInitialized();
+    void OnCameraDisposed();
+    void OnCameraError(int errorCode);
+    // The per-frame algorithm on one RGBA frame; the frame itself is never changed.
+    void CameraFrameUpdated(const cv::Mat& rgbaMat);
+    // Chooses the tuning set for a form size: "A5", "A4", "S20" or "S15".
+    void AppointImageProcessingOptions(std::string_view name = "");
+
+    // Buttons.
+    void YeniOptikOku();
+    void GeriBtn();
+    void sonucGoster();
+    void raporal();
+    // Upload buttons (result_upload.cpp).
+    void sendResult();
+    void openPanel();
+    void closePanel();
+
+    // Reading routines: all work in their first step, 0.1 s later they end.
+    Routine FIVEPOINT(cv::Mat outputMat, cv::Mat rgbaMat);
+    Routine CEVAPOKU_Zvr(cv::Mat outputMat, cv::Mat rgbaMat);
+    Routine CEVAPOKU_Zvr30(cv::Mat outputMat, cv::Mat rgbaMat);
+    Routine CEVAPOKU_Zvr40(cv::Mat outputMat, cv::Mat rgbaMat);
+    Routine ONOOKU_Zvr(cv::Mat outputMat, cv::Mat rgbaMat);
+    Routine ONOOKU_Zvr30(cv::Mat outputMat, cv::Mat rgbaMat);
+    Routine ONOOKU_Zvr40(cv::Mat outputMat, cv::Mat rgbaMat);
+    // The answer and number routines of any layout; the named ones above pick theirs.
+    Routine CEVAPOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
+    Routine ONOOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
+
+    CameraSource* cameraSourceForTest() const { return cameraSource.get(); }
+    const FramePump* framePumpForTest() const { return framePump_.get(); }
+    // The view's half-height the preview set-up chose (frame rows).
+    double previewHalfHeight() const { return previewHalfHeight_; }
+
+private:
+    std::string rapor_path;
+
+public:
+    // Widgets of the layout; the layout owns them.
+    Label* testbaslik;
+    Label* testadi;
+    Label* testsonuc;
+    Label* ogrencino;
+    Group* sonucPanel;
+    Group* raporalBtn;
+    Group* yenioptikBtn;
+    // Results of the last read.
+    int dogru = 0;
+    int yanlis = 0;
+    int bos = 0;
+    double net = 0;
+    double puan = 0;
+    std::string ogrenci_cevaplari;
+    std::string ogrenci_no = "0";
+    Group* errorImage;
+    Group* cgPanel;
+    Group* cgLoadingImage;
+    Label* txtLoading;
+    Label* optikdurum;
+    RawPicture* cameraPreviewImage;
+    RawPicture* resultImage;
+    int columnCount = 0;
+    int rowCount = 0;
+    Group* resultImage_CG;
+    Group* webcamtexture_CG;
+    bool scanningIsFinished = false;
+    ImageProcessingOptions usingImageProcessingOptions;
+    std::array<ImageProcessingOptions, 4> usingImageProcessingOptionList;
+    std::vector<RawPicture*> outputs;
+    std::string scannedOpticKey;  // nothing assigns it; written to the log after a read
+    cv::Mat transformedMat;
+    // Mark detection: edge-detector thresholds and blur kernel size.
+    double c1 = 100;
+    double c2 = 200;
+    double b = 3;
+    RawPicture* codeImage;
+
+private:
+    cv::Mat grayMat;
+    cv::Mat outputMat;
+    cv::Mat rgbaMat;
+    cv::Mat mrgba480pmat;
+    cv::Mat whiteMat;
+    // db: the local database arrives with the catalogue library.
+    std::unique_ptr<CameraSource> cameraSource;
+    cv::Mat texture;
+
+    void bindLayout();
+    void readValues();
+    cv::Mat ShowNestedSquaresOnMatrix(const cv::Mat& frame, const std::vector<cv::Point2d>& centres);
+    void ReadCorrectedSheet(const cv::Mat& frame, const Corners& corners);
+    void ShowResult(const cv::Mat& resultPicture);
+
+    std::unique_ptr<FramePump> framePump_;
+    FramePumpSettings framePumpSettings_;
+    CameraSettings cameraSettings_;
+    bool framePumpEnabled_ = false;
+    double previewHalfHeight_ = 0;
+};
+
+// Registers "optik_oku".
+void RegisterScanScene(SceneRegistry& registry);
+
+}  // namespace zenvor::scan

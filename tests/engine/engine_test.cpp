@@ -1,0 +1,114 @@
+// Scenes and frames: loading by name, start and update, the end-of-frame switch.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_host.h"
+
+namespace zenvor {
+namespace {
+
+struct Events {
+    std::vector<std::string> lines;
+};
+
+// Writes every engine call into a shared list.
+class RecordingScene : public Scene {
+public:
+    RecordingScene(const Services& s, std::string name, Events& events)
+        : Scene(s), name_(std::move(name)), events_(events) {
+        events_.lines.push_back(name_ + " made");
+        handle("Go", [this] { loadScene(next); });
+    }
+    ~RecordingScene() override { events_.lines.push_back(name_ + " destroyed"); }
+    void start() override { events_.lines.push_back(name_ + " start"); }
+    void update(double dt) override {
+        events_.lines.push_back(name_ + " update " + std::to_string(static_cast<int>(dt * 1000)));
+        if (switchInUpdate) {
+            switchInUpdate = false;
+            loadScene(next);
+            events_.lines.push_back(name_ + " asked for " + next);
+        }
+    }
+    void onBackKey() override { events_.lines.push_back(name_ + " back"); }
+    std::string next;
+    bool switchInUpdate = false;
+
+private:
+    std::string name_;
+    Events& events_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"menu", "optik_oku"})
+            host.registry.add(name, [this, name](const Services& s) {
+                return std::make_unique<RecordingScene>(s, name, events);
+            });
+    }
+    RecordingScene& current() { return host.scene<RecordingScene>(); }
+    Events events;  // outlives the scenes that write to it
+    HeadlessHost host;
+};
+
+TEST_F(EngineTest, StartRunsOnceThenUpdateEveryFrameWithTheFrameDuration) {
+    host.start("menu");
+    host.runner().frames(2);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"menu made", "menu start", "menu update 16",
+                                                      "menu update 16", "menu update 16"}));
+}
+
+TEST_F(EngineTest, LoadSceneTakesEffectAtTheEndOfTheFrame) {
+    host.start("menu");
+    current().next = "optik_oku";
+    current().switchInUpdate = true;
+    events.lines.clear();
+    host.runner().frames(1);
+    // The old scene finished its frame, went, and only then the new one was made.
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"menu update 16", "menu asked for optik_oku",
+                                                      "menu destroyed", "optik_oku made"}));
+    EXPECT_EQ(host.engine().currentSceneName(), "optik_oku");
+    events.lines.clear();
+    host.runner().frames(1);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"optik_oku start", "optik_oku update 16"}));
+}
+
+TEST_F(EngineTest, HandlerCanLoadTheSameSceneAgainAsAFreshInstance) {
+    host.start("optik_oku");
+    Scene* before = host.engine().currentScene();
+    current().next = "optik_oku";
+    host.engine().currentScene()->press("Go");
+    EXPECT_EQ(host.engine().currentScene(), before);  // not before the frame ends
+    events.lines.clear();
+    host.runner().frames(1);
+    EXPECT_EQ(events.lines.front(), "optik_oku destroyed");
+    EXPECT_EQ(events.lines[1], "optik_oku made");
+}
+
+TEST_F(EngineTest, UnknownSceneNameIsLoggedAndTheCurrentSceneStays) {
+    host.start("menu");
+    Scene* before = host.engine().currentScene();
+    current().next = "no_such_scene";
+    current().switchInUpdate = true;
+    host.runner().frames(3);
+    EXPECT_EQ(host.engine().currentScene(), before);
+    EXPECT_EQ(host.engine().currentSceneName(), "menu");
+    ASSERT_TRUE(host.log.contains("no_such_scene"));
+    EXPECT_TRUE(host.log.lines.back().error);
+}
+
+TEST_F(EngineTest, BackKeyGoesToTheCurrentScene) {
+    host.start("menu");
+    host.engine().backKey();
+    EXPECT_EQ(events.lines.back(), "menu back");
+}
+
+TEST_F(EngineTest, PressOfAnUnknownHandlerIsAProgrammingError) {
+    host.start("menu");
+    EXPECT_THROW(host.engine().currentScene()->press("NoSuchHandler"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace zenvor
