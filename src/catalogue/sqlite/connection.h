@@ -1,0 +1,103 @@
+#pragma once
+// A small RAII layer over the SQLite C API: a connection, a prepared statement and a
+// transaction guard. Every failure is a SqliteException.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "catalogue/sqlite/sqlite_exception.h"
+#include "catalogue/sqlite/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zenvor::sqlite {
+
+// Called with the text of every statement as it starts running.
+using StatementObserver = std::function<void(std::string_view sql)>;
+
+class Connection {
+public:
+    enum class Mode { ReadWrite, Create };
+
+    // Opens an existing database file (ReadWrite) or creates it (Create). Throws a
+    // SqliteException naming the path when it cannot be opened.
+    Connection(const std::filesystem::path& path, Mode mode);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs statements that take no parameters and return no rows.
+    void execute(std::string_view sql);
+    // Reports every statement this connection runs to the observer (none: stop).
+    void observe(StatementObserver observer);
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+    // The most parameters one statement may bind on this connection.
+    int maxParameters() const;
+    // SQLite's text for the last error on this connection.
+    std::string lastError() const;
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    StatementObserver observer_;
+};
+
+class Statement {
+public:
+    // Prepares one statement; throws SQLite's own error text when it cannot.
+    Statement(Connection& connection, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters are numbered from 1.
+    void bind(int index, std::int64_t value);
+    void bindNull(int index);
+    // Copies the text.
+    void bind(int index, std::string_view text);
+    // Does not copy: the text must stay alive and unchanged until reset() or destruction.
+    void bindRef(int index, std::string_view text);
+
+    // Runs to the next row: true when a row is ready, false when done.
+    bool step();
+    // Makes the statement ready to run again; bindings are kept.
+    void reset();
+
+    int columnCount() const;
+    std::string columnName(int column) const;
+    // The current row's value, typed by its storage class.
+    Value column(int column) const;
+
+private:
+    void check(int rc, const char* what) const;
+    Connection& connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN on construction; ROLLBACK on destruction unless commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& connection_;
+    bool open_ = true;
+};
+
+// Prepares one statement, steps through all rows and collects them with their column names.
+Table query(Connection& connection, std::string_view sql);
+// The same after binding the texts to parameters 1, 2, ...
+Table query(Connection& connection, std::string_view sql, std::initializer_list<std::string_view> texts);
+// Fills the table from a statement whose parameters are bound.
+Table readAll(Statement& statement);
+
+}  // namespace zenvor::sqlite
