@@ -67,8 +67,8 @@ TEST(ReadFormCode, DrawsBlueOnFilledAndGreenOnEmptyCells) {
     EXPECT_EQ(cv::norm(marked, markedBefore, cv::NORM_INF), 0) << "the marked sheet is only read";
     EXPECT_EQ(PixelAt(rgba, kCodeCells[3][0], 3), cv::Vec4b(0, 0, 255, 255));
     EXPECT_EQ(PixelAt(rgba, kCodeCells[0][0], 3), cv::Vec4b(0, 255, 0, 255));
-    // Thickness 6 covers the red dot of thickness 5 completely.
-    for (int dy = -4; dy <= 4; ++dy)
+    // Thickness 6 covers the red dot of thickness 5 completely (row 3 - 3 is the top row).
+    for (int dy = -3; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx)
             EXPECT_NE(PixelAt(rgba, kCodeCells[0][0] + dx, 3 + dy), cv::Vec4b(255, 0, 0, 255));
 }
