@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The desktop application with the local reference server; a sample video stands in
+# for a camera on a machine that has none.
+set -euo pipefail
+BUILD=$1; shift || true
+BIN=$BUILD/bin
+OUT=$BUILD/demo
+mkdir -p "$OUT"
+"$BIN/zenvor-server" --db "$OUT/server.db" --seed-demo --port 8080 &
+SERVER=$!
+trap 'kill $SERVER 2>/dev/null || true' EXIT
+CAMERA=${ZENVOR_CAMERA:-}
+if [ -z "$CAMERA" ]; then
+  if [ -e /dev/video0 ]; then CAMERA=0; else
+    [ -f "$OUT/sheet.avi" ] || "$BIN/zenvor-form" video --layout 20 --out "$OUT/sheet.avi" --seconds 4
+    CAMERA=$OUT/sheet.avi
+  fi
+fi
+"$BIN/zenvor" --camera "$CAMERA" "$@"
