@@ -1,0 +1,131 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "form/filled_form.h"
+#include "form/geometry.h"
+#include "form/photo.h"
+#include "form/render.h"
+#include "form/video.h"
+
+namespace zenvor::formcli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const scan::Layout& LayoutOf(int questions) {
+    for (const scan::Layout& l : scan::kLayouts)
+        if (l.capacity == questions) return l;
+    return scan::kLayouts[0];  // the option check admits 20, 30 and 40 only
+}
+
+std::optional<cv::Size> ParseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 160 || h < 120 ||
+        w > 4096 || h > 4096)
+        return std::nullopt;
+    return cv::Size(w, h);
+}
+
+// The answers and number given, the rest random from the seed.
+std::optional<form::FilledForm> FormOf(int layout, const std::string& answers, bool answersSet,
+                                       const std::string& number, bool numberSet,
+                                       std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    form::FilledForm filled = form::RandomForm(LayoutOf(layout), random);
+    const auto given = form::FormFromText(LayoutOf(layout), answersSet ? answers : "",
+                                          numberSet ? number : "");
+    if (!given) return std::nullopt;
+    if (answersSet) filled.answers = given->answers;
+    if (numberSet) filled.digits = given->digits;
+    return filled;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zenvor-form: %s\n", message.c_str());
+    return 1;
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int RunBlank(const BlankCommand& c) {
+    const form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
+    const form::FilledForm blank = form::BlankForm(LayoutOf(c.layout));
+    const form::WriteOutcome written = c.format == "pdf"
+                                           ? form::WriteFormPdf(c.out, geometry, blank)
+                                           : form::WriteFormPng(c.out, geometry, blank, c.dpi);
+    if (!written.ok) return Fail(written.error);
+    std::printf("%s: %d-question form on %s\n", c.out.c_str(), c.layout, c.paper.c_str());
+    return 0;
+}
+
+int RunPhoto(const PhotoCommand& c) {
+    const auto size = ParseSize(c.size);
+    if (!size) return Fail("--size must be WIDTHxHEIGHT, e.g. 1280x720");
+    auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
+    if (!filled) return Fail("--answers or --number does not fit the layout");
+    filled->darkness = c.darkness;
+    form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
+    settings.frameSize = *size;
+    std::error_code error;
+    fs::create_directories(c.out, error);
+    if (error) return Fail(c.out + ": " + error.message());
+    const auto frames = form::SimulateHandHeld(form::FormGeometryFor(*form::PaperFromName(c.paper)),
+                                               *filled, settings, c.frames, c.seed);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "frame_%04zu", i + 1);
+        const fs::path image = fs::path(c.out) / (std::string(stem) + "." + c.format);
+        cv::Mat bgr;
+        cv::cvtColor(frames[i].rgba, bgr, cv::COLOR_RGBA2BGR);
+        if (!cv::imwrite(image.string(), bgr)) return Fail(image.string() + ": cannot write");
+        const fs::path truth = fs::path(c.out) / (std::string(stem) + ".json");
+        if (!WriteText(truth, form::TruthJson(frames[i].truth)))
+            return Fail(truth.string() + ": cannot write");
+    }
+    const form::FrameTruth& t = frames.front().truth;
+    std::printf("%s: %zu frames, code %s, answers \"%s\", number \"%s\"\n", c.out.c_str(),
+                frames.size(), t.code.c_str(), t.answers.c_str(), t.number.c_str());
+    return 0;
+}
+
+int RunVideo(const VideoCommand& c) {
+    auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
+    if (!filled) return Fail("--answers or --number does not fit the layout");
+    form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
+    settings.frameSize = *ParseSize(c.size);
+    form::VideoOptions options;
+    options.seconds = c.seconds;
+    options.fps = c.fps;
+    const form::VideoOutcome video =
+        form::WriteHandHeldVideo(c.out, form::FormGeometryFor(*form::PaperFromName(c.paper)),
+                                 *filled, settings, options, c.seed);
+    if (!video.write.ok) return Fail(video.write.error);
+    nlohmann::ordered_json sidecar = nlohmann::ordered_json::parse(form::TruthJson(video.truth));
+    sidecar["frames"] = video.frames;
+    sidecar["heldFrom"] = video.heldFrom;
+    sidecar["fps"] = c.fps;
+    const fs::path truth = fs::path(c.out).replace_extension(".json");
+    if (!WriteText(truth, sidecar.dump(2) + "\n")) return Fail(truth.string() + ": cannot write");
+    std::printf("%s: %d frames, sheet held from frame %d, code %s, answers \"%s\", number \"%s\"\n",
+                c.out.c_str(), video.frames, video.heldFrom, video.truth.code.c_str(),
+                video.truth.answers.c_str(), video.truth.number.c_str());
+    return 0;
+}
+
+}  // namespace zenvor::formcli

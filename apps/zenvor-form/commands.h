@@ -1,0 +1,51 @@
+#pragma once
+// The three commands of zenvor-form, each from its parsed options to an exit code.
+#include <cstdint>
+#include <string>
+
+namespace zenvor::formcli {
+
+struct BlankCommand {
+    int layout = 20;              // 20, 30 or 40 questions
+    std::string paper = "A4";     // A4 or A5
+    std::string format = "pdf";   // pdf or png
+    std::string out;
+    double dpi = 150;             // png only
+};
+
+struct PhotoCommand {
+    int layout = 20;
+    std::string paper = "A4";
+    std::string answers;          // reader's text: letter, " " or "*"; random when unset
+    bool answersSet = false;
+    std::string number;           // digit, " " or "*" per column; random when unset
+    bool numberSet = false;
+    std::string level = "normal";
+    int frames = 1;
+    std::uint64_t seed = 1;
+    std::string out;              // folder
+    std::string format = "png";   // png or jpg
+    std::string size = "1280x720";
+    double darkness = 0.9;
+};
+
+struct VideoCommand {
+    int layout = 20;
+    std::string paper = "A4";
+    std::string answers;
+    bool answersSet = false;
+    std::string number;
+    bool numberSet = false;
+    std::string level = "clean";
+    double seconds = 6;
+    double fps = 30;
+    std::uint64_t seed = 1;
+    std::string out;              // .avi
+    std::string size = "640x480";
+};
+
+int RunBlank(const BlankCommand& command);
+int RunPhoto(const PhotoCommand& command);
+int RunVideo(const VideoCommand& command);
+
+}  // namespace zenvor::formcli

@@ -1,0 +1,48 @@
+#pragma once
+// What a student put on a form: the marked bubbles and how dark the pencil was.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/reader/layout.h"
+
+namespace zenvor::form {
+
+struct FilledForm {
+    const scan::Layout* layout = &scan::kLayouts[0];
+    std::vector<std::uint8_t> answers;     // per question, bit j set: option j (A..E) filled
+    std::array<std::uint16_t, 5> digits{}; // per number column, bit d set: digit d filled
+    double darkness = 0.9;                 // pencil: 0 leaves the paper, 1 the darkest graphite
+    double fillScale = 1.0;                // filled disc diameter as a part of the printed bubble
+};
+
+// A blank form of the layout (every answer and number column empty).
+FilledForm BlankForm(const scan::Layout& layout);
+
+// The form whose reading would be `answers` and `number` in the reader's text:
+// a letter, " " for blank, "*" for a double mark (two bubbles: the letter's
+// question picks them so sheets differ); number: a digit, " " or "*" per column.
+// Answers beyond the layout's capacity, or other characters, give nullopt.
+std::optional<FilledForm> FormFromText(const scan::Layout& layout, std::string_view answers,
+                                       std::string_view number);
+
+// What the reader should return: one character per question of the layout
+// ("A".."E", "*", " "), and the five-character untrimmed number text.
+std::string AnswerText(const FilledForm& form);
+std::string NumberText(const FilledForm& form);
+
+// A random student: mostly single answers, some blanks and double marks, and now
+// and then a blank or doubled number column.
+struct RandomFillOptions {
+    double blank = 0.1;        // chance of an unanswered question
+    double doubleMark = 0.06;  // chance of two marks on a question
+    double numberFault = 0.1;  // chance per number column of a blank or double column
+};
+FilledForm RandomForm(const scan::Layout& layout, std::mt19937_64& random,
+                      const RandomFillOptions& options = {});
+
+}  // namespace zenvor::form

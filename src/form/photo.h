@@ -1,0 +1,118 @@
+#pragma once
+// Camera frames of a filled form held over a table: perspective, defocus, uneven
+// light, colour cast, sensor noise and JPEG, deterministic from a seed, each with
+// the reading the scanner should produce.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "form/filled_form.h"
+#include "form/geometry.h"
+
+namespace zenvor::form {
+
+// How hard the pictures are. Ranges are drawn uniformly; "±" fields are symmetric.
+struct PhotoSettings {
+    cv::Size frameSize{1280, 720};
+    double coverageMin = 0.8;     // marked area's size as a part of the frame's limiting side
+    double coverageMax = 0.9;
+    double rollDeg = 2;           // ± in-plane rotation
+    double tiltDeg = 3;           // ± tilt about each axis in the paper's plane
+    double focalFrames = 1.0;     // focal length in frame widths (1: about 53 degrees across)
+    double offset = 0.5;          // how far off centre, as a part of the free room (0..1)
+    double blurMin = 0.3;         // defocus: Gaussian sigma in frame pixels
+    double blurMax = 0.5;
+    double noise = 1.5;           // sensor noise sigma, 8-bit levels
+    double paperLevelMin = 205;   // white paper's level before light and cast; below 255,
+    double paperLevelMax = 225;   // since the reader counts a saturated 255 as a mark
+    double lightGradient = 0.05;  // ± brightness change from frame centre to edge
+    double shadowChance = 0;      // chance of a soft shadow over part of the frame
+    double shadowDepth = 0;       // how much light the shadow takes away
+    double colourCast = 0.02;     // ± gain per channel
+    int jpegMin = 92;             // JPEG quality range; 0 skips the round trip
+    int jpegMax = 95;
+    double jitterPx = 1.5;        // hand-held: ± shift between frames, frame pixels
+    double jitterDeg = 0.2;       // hand-held: ± roll and tilt change between frames
+};
+
+// "clean", "normal" or "hard".
+std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level);
+
+// Where the sheet is: the marked area's centre shift from the frame centre (frame
+// pixels), its scale, and its rotation.
+struct SheetPose {
+    double coverage = 0.85;
+    double rollDeg = 0;
+    double tiltXDeg = 0;  // about the horizontal axis: top nearer or farther
+    double tiltYDeg = 0;  // about the vertical axis: left nearer or farther
+    cv::Point2d shift{0, 0};
+};
+
+// What the scanner should read from a frame.
+struct FrameTruth {
+    bool sheetInView = true;      // false: only the table, or not all five marks
+    std::string code;             // the layout's form-type code
+    std::string answers;          // one "A".."E", "*" or " " per question of the layout
+    std::string number;           // five characters, untrimmed
+    std::array<cv::Point2d, 4> corners{};  // corner-mark centres in the frame: TL, TR, BR, BL
+};
+
+struct SimulatedFrame {
+    cv::Mat rgba;  // frameSize, 8-bit RGBA
+    FrameTruth truth;
+};
+
+// One scene: a form on a table under one light. Frames differ by pose and noise.
+class PhotoSimulator {
+public:
+    PhotoSimulator(const FormGeometry& geometry, const FilledForm& form,
+                   const PhotoSettings& settings, std::uint64_t seed);
+
+    // A pose drawn from the settings that keeps every mark inside the frame.
+    SheetPose RandomPose();
+    // `pose` moved a little, as a hand moves between two frames.
+    SheetPose Jitter(const SheetPose& pose);
+    SimulatedFrame Shoot(const SheetPose& pose);
+    // The table alone.
+    SimulatedFrame ShootEmpty();
+
+    const PhotoSettings& settings() const { return settings_; }
+
+private:
+    struct Scene {
+        cv::Mat table;                 // CV_32FC3 reflectance of the background
+        cv::Mat light;                 // CV_32FC1 illumination over the frame
+        cv::Vec3f gain;                // colour cast times exposure, per channel
+        double blur = 0;
+        int jpeg = 0;
+    };
+    cv::Matx33d PaperToFrame(const SheetPose& pose) const;
+    const cv::Mat& PaperPicture(double pxPerMm);
+    SimulatedFrame Expose(const cv::Mat& reflectance, FrameTruth truth);
+    double Uniform(double lo, double hi);
+
+    FormGeometry geometry_;
+    FilledForm form_;
+    PhotoSettings settings_;
+    std::mt19937_64 random_;
+    Scene scene_;
+    cv::Mat paper_;         // CV_32FC3 page reflectance, cached at paperPxPerMm_
+    double paperPxPerMm_ = 0;
+};
+
+// `frames` frames of the sheet held in one hand: one random pose, then jitter.
+std::vector<SimulatedFrame> SimulateHandHeld(const FormGeometry& geometry, const FilledForm& form,
+                                             const PhotoSettings& settings, int frames,
+                                             std::uint64_t seed);
+
+// The truth as the JSON text written beside a frame, and read back.
+std::string TruthJson(const FrameTruth& truth);
+std::optional<FrameTruth> TruthFromJson(std::string_view text);
+
+}  // namespace zenvor::form

@@ -1,0 +1,32 @@
+#pragma once
+// Drawing the answer form with cairo: one drawing, to PDF for printing or to a
+// bitmap at any resolution, blank or with a student's pencil marks.
+#include <string>
+
+#include <cairo.h>
+#include <opencv2/core.hpp>
+
+#include "form/filled_form.h"
+#include "form/geometry.h"
+
+namespace zenvor::form {
+
+// Draws the whole page onto `cr`, whose user space must be paper millimetres
+// (origin at the paper's top-left corner).
+void DrawForm(cairo_t* cr, const FormGeometry& geometry, const FilledForm& form);
+
+// The page as an 8-bit RGBA picture at `dpi`.
+cv::Mat RenderPage(const FormGeometry& geometry, const FilledForm& form, double dpi);
+
+// Writing a file: ok, or why not (a path that cannot be written is no bug).
+struct WriteOutcome {
+    bool ok = true;
+    std::string error;
+};
+
+WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& geometry,
+                          const FilledForm& form);
+WriteOutcome WriteFormPng(const std::string& path, const FormGeometry& geometry,
+                          const FilledForm& form, double dpi);
+
+}  // namespace zenvor::form

@@ -1,0 +1,121 @@
+// The photo simulator: reproducible from its seed, truthful about what it shows,
+// and a video that starts without the sheet and ends with it held.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "form/photo.h"
+#include "form/video.h"
+#include "helpers.h"
+
+namespace zenvor::form::testing {
+namespace {
+
+FilledForm Student(int layout, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    return RandomForm(scan::kLayouts[layout], random);
+}
+
+bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+TEST(PhotoSimulator, SameSeedSameFramesOtherSeedOtherFrames) {
+    const FormGeometry g = FormGeometryFor(Paper::A4);
+    const FilledForm form = Student(0, 3);
+    PhotoSettings s = *PhotoSettingsForLevel("normal");
+    s.frameSize = {640, 480};
+    const auto a = SimulateHandHeld(g, form, s, 2, 42);
+    const auto b = SimulateHandHeld(g, form, s, 2, 42);
+    const auto c = SimulateHandHeld(g, form, s, 2, 43);
+    ASSERT_EQ(a.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(SamePixels(a[i].rgba, b[i].rgba)) << "frame " << i;
+        EXPECT_FALSE(SamePixels(a[i].rgba, c[i].rgba)) << "frame " << i;
+    }
+    EXPECT_FALSE(SamePixels(a[0].rgba, a[1].rgba)) << "a hand-held sheet moves between frames";
+    EXPECT_EQ(a[0].rgba.type(), CV_8UC4);
+    EXPECT_EQ(a[0].rgba.size(), cv::Size(640, 480));
+}
+
+TEST(PhotoSimulator, LevelsByName) {
+    for (const char* level : {"clean", "normal", "hard"}) EXPECT_TRUE(PhotoSettingsForLevel(level)) << level;
+    EXPECT_FALSE(PhotoSettingsForLevel("foggy"));
+}
+
+TEST(PhotoSimulator, TruthCornersAreWhereTheReaderFindsTheMarks) {
+    const FilledForm form = Student(1, 5);
+    for (const Paper paper : {Paper::A4, Paper::A5}) {
+        const auto frames =
+            SimulateHandHeld(FormGeometryFor(paper), form, *PhotoSettingsForLevel("clean"), 1, 9);
+        const FrameTruth& truth = frames[0].truth;
+        EXPECT_TRUE(truth.sheetInView);
+        EXPECT_EQ(truth.code, "00010");
+        EXPECT_EQ(truth.answers, AnswerText(form));
+        EXPECT_EQ(truth.number, NumberText(form));
+        const scan::SheetReading r = scan::ReadSheet(frames[0].rgba, ReadAll(scan::kLayouts[1]));
+        ASSERT_TRUE(r.read) << r.reason;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LT(cv::norm(r.corners[i] - truth.corners[i]), 1.5) << PaperName(paper) << " corner " << i;
+    }
+}
+
+TEST(PhotoSimulator, TableAloneShowsNoSheet) {
+    PhotoSimulator simulator(FormGeometryFor(Paper::A4), Student(0, 1), *PhotoSettingsForLevel("normal"), 4);
+    const SimulatedFrame frame = simulator.ShootEmpty();
+    EXPECT_FALSE(frame.truth.sheetInView);
+    EXPECT_EQ(scan::ReadSheet(frame.rgba, ReadAll(scan::kLayouts[0])).reason, "no marks");
+}
+
+TEST(TruthJson, RoundTripsAndRejectsOtherShapes) {
+    FrameTruth truth;
+    truth.code = "00011";
+    truth.answers = "A *E";
+    truth.number = " 12*4";
+    truth.corners = {cv::Point2d{1.5, 2}, {3, 4}, {5, 6.25}, {7, 8}};
+    const auto back = TruthFromJson(TruthJson(truth));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->code, truth.code);
+    EXPECT_EQ(back->answers, truth.answers);
+    EXPECT_EQ(back->number, truth.number);
+    EXPECT_TRUE(back->sheetInView);
+    EXPECT_EQ(back->corners[2], truth.corners[2]);
+    for (const char* bad : {"", "[]", "{\"code\": 5}", "{\"sheetInView\": true, \"code\": \"0\", "
+                            "\"answers\": \"\", \"number\": \"\", \"corners\": [[1, 2]]}"})
+        EXPECT_FALSE(TruthFromJson(bad)) << bad;
+}
+
+TEST(HandHeldVideo, SheetComesIntoViewAndIsReadOnceHeld) {
+    const auto dir = TempFolder("video");
+    const std::string path = (dir / "sheet.avi").string();
+    PhotoSettings s = *PhotoSettingsForLevel("clean");
+    s.frameSize = {640, 480};
+    const FilledForm form = Student(2, 8);
+    const VideoOutcome video = WriteHandHeldVideo(path, FormGeometryFor(Paper::A4), form, s,
+                                                  {.seconds = 1, .fps = 30}, 12);
+    ASSERT_TRUE(video.write.ok) << video.write.error;
+    EXPECT_EQ(video.frames, 30);
+    EXPECT_GT(video.heldFrom, 0);
+    EXPECT_LT(video.heldFrom, 30);
+
+    cv::VideoCapture capture(path);
+    ASSERT_TRUE(capture.isOpened());
+    std::vector<cv::Mat> frames;
+    for (cv::Mat bgr; capture.read(bgr);) {
+        cv::Mat rgba;
+        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+        frames.push_back(rgba);
+    }
+    ASSERT_EQ(frames.size(), 30u);
+    EXPECT_EQ(frames[0].size(), cv::Size(640, 480));
+    const scan::ReadOptions options = ReadAll(scan::kLayouts[2]);
+    EXPECT_FALSE(scan::ReadSheet(frames.front(), options).read) << "the video opens on the table";
+    const scan::SheetReading last = scan::ReadSheet(frames.back(), options);
+    EXPECT_TRUE(ReadsAs(last, video.truth)) << last.reason << " " << last.answers.answers;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zenvor::form::testing
