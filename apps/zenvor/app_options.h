@@ -1,0 +1,25 @@
+#pragma once
+// The desktop application's command line.
+#include <optional>
+#include <string>
+
+namespace zenvor::app {
+
+struct AppOptions {
+    std::string camera;      // device number, video, image or folder; empty: the camera setting
+    std::string scene;       // first scene; empty: the default one
+    std::string screenshot;  // PNG written once the scanning screen shows a result
+    double seconds = 0;      // > 0: end after this many seconds
+    std::string logFile;     // empty: the state folder's zenvor.log; "-": standard error
+};
+
+// The options, or the exit code when the command line asks for help or is wrong
+// (CLI11 has printed why).
+struct ParsedOptions {
+    AppOptions options;
+    std::optional<int> exitCode;
+};
+
+ParsedOptions ParseOptions(int argc, char** argv);
+
+}  // namespace zenvor::app

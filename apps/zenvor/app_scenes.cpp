@@ -1,0 +1,18 @@
+#include "app_scenes.h"
+
+#include "scan/screen/scan_manager.h"
+
+namespace zenvor::app {
+
+SceneRegistry AllScenes() {
+    SceneRegistry registry;
+    scan::RegisterScanScene(registry);
+    return registry;
+}
+
+bool ScanResultShown(Engine& engine) {
+    const auto* scan = engine.currentScene<scan::ScanManager>();
+    return scan != nullptr && scan->scanningIsFinished;
+}
+
+}  // namespace zenvor::app

@@ -1,0 +1,18 @@
+#pragma once
+// The desktop's cameras: OpenCV over a device number, a video, an image or a folder.
+#include <string>
+
+#include "platform/engine/services.h"
+#include "platform/log.h"
+
+namespace zenvor::desktop {
+
+// Scenes that ask for the default camera get `source` (the --camera option or the
+// camera setting); a scene that names a device keeps its own. Videos and folders
+// start again at their end, so a sample keeps the preview going.
+CameraFactory MakeCameraFactory(std::string source, Log& log);
+
+// The settings a scene's request is opened with.
+CameraSettings DesktopCameraSettings(CameraSettings requested, const std::string& source);
+
+}  // namespace zenvor::desktop

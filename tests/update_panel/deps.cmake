@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_catalogue zenvor_headless zenvor_netstatus zenvor_net zenvor_server_lib)
