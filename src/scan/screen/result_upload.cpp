@@ -1,8 +1,60 @@
+#include "platform/engine/routine.h"
 #include "scan/screen/scan_manager.h"
+#include "scan/screen/upload_request.h"
+#include "state/mydata.h"
 
 namespace zenvor::scan {
 
-// The result upload is not part of this build yet: the press is only logged.
-void ScanManager::sendResult() { log().error("sendResult: the result upload is not available"); }
+void ScanManager::sendResult() {
+    openPanel();
+    sonucPanel->hide();
+    startRoutine(JsonVeriGetir2(dogru, yanlis, bos, net, puan, ogrenci_cevaplari, ogrenci_no));
+}
+
+Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, double puan,
+                                    std::string ogrenci_cevaplari, std::string ogrenci_no) {
+    const std::string token = services().preferences.get("token").value_or("");
+    const HttpRequest req = BuildResultUpload(
+        mydata().mainUrl + mydata().apiUrl, token, mydata().qr,
+        ResultUpload{dogru, yanlis, bos, net, puan, std::move(ogrenci_cevaplari),
+                     std::move(ogrenci_no)});
+    log().info(req.url);
+
+    HttpResponse response;
+    if (services().http == nullptr) {
+        response.error = "no network in this run";
+    } else {
+        response = co_await request(services().http->send(req));
+    }
+
+    const UploadReply reply = InterpretUploadReply(response);
+    cgLoadingImage->opacity = 0;
+    switch (reply.outcome) {
+        case UploadReply::Outcome::Failed:
+            log().error(response.error);
+            txtLoading->text = reply.message;
+            raporalBtn->hide();
+            yenioptikBtn->show();
+            sonucPanel->show();
+            break;
+        case UploadReply::Outcome::Stored:
+            log().info("POST successful!");
+            log().info(response.body);
+            txtLoading->text = reply.message;
+            raporalBtn->show();
+            yenioptikBtn->show();
+            break;
+        case UploadReply::Outcome::Refused:
+        case UploadReply::Outcome::Unexpected:
+            // A reply the screen cannot read is offered again like a refusal.
+            log().info("POST successful!");
+            log().info(response.body);
+            if (reply.outcome == UploadReply::Outcome::Unexpected)
+                log().error("JsonVeriGetir2: unexpected reply");
+            txtLoading->text = reply.message;
+            sonucPanel->show();
+            break;
+    }
+}
 
 }  // namespace zenvor::scan

@@ -50,6 +50,10 @@ public:
     void sendResult();
     void openPanel();
     void closePanel();
+    // Posts one result and shows the server's answer on the panel; the arguments
+    // are copies taken when send was pressed.
+    Routine JsonVeriGetir2(int dogru, int yanlis, int bos, double net, double puan,
+                           std::string ogrenci_cevaplari, std::string ogrenci_no);
 
     // Reading routines: all work in their first step, 0.1 s later they end.
     Routine FIVEPOINT(cv::Mat outputMat, cv::Mat rgbaMat);

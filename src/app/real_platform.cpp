@@ -1,0 +1,53 @@
+#include "app/real_platform.h"
+
+#include "catalogue/database_location.h"
+#include "catalogue/qr/qr_decode_test.h"
+#include "platform/camera/opencv_camera_source.h"
+#include "platform/engine/assets.h"
+#include "platform/stores/stored_preferences.h"
+#include "scan/screen/scan_manager.h"
+#include "state/mydata.h"
+
+namespace zenvor::app {
+namespace {
+
+Settings loadWithOverrides(Log& log, const PlatformOptions& options) {
+    Settings s = loadSettings(processEnvironment(), log);
+    if (!options.camera.empty()) s.camera = options.camera;
+    return s;
+}
+
+HttpOptions httpOptions(const Settings& s) {
+    HttpOptions o;
+    o.connectTimeoutMs = s.httpConnectTimeoutMs;
+    o.totalTimeoutMs = s.httpTimeoutMs;
+    return o;
+}
+
+}  // namespace
+
+RealPlatform::RealPlatform(PlatformOptions options)
+    : log(SpdLogOptions{options.logFile, options.quietLog}),
+      settings(loadWithOverrides(log, options)),
+      preferences(openDefaultPreferences(log)),
+      http(httpOptions(settings)) {
+    ResetMyData(settings);
+}
+
+Services RealPlatform::services(Device& device) {
+    // A scene's layout asks for a frame size; the configured source says where frames come from.
+    CameraFactory camera = [this](const CameraSettings& requested) {
+        CameraSettings s = requested;
+        s.source = settings.camera;
+        return std::make_unique<OpenCvCameraSource>(s, log);
+    };
+    return Services{log,  clock, random, *preferences, device, &http, &settings, camera,
+                    Assets::locateFolder(), UserDataFolder(processEnvironment()), nullptr};
+}
+
+void RegisterAllScenes(SceneRegistry& registry) {
+    scan::RegisterScanScene(registry);
+    RegisterQrScene(registry);
+}
+
+}  // namespace zenvor::app

@@ -1,0 +1,45 @@
+#pragma once
+// The real platform a main wires to the core: the log, stored preferences, clock,
+// random source, settings, HTTP client and camera, with every scene registered.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine/scene_registry.h"
+#include "platform/engine/services.h"
+#include "platform/net/curl_http_client.h"
+#include "platform/stores/seeded_random.h"
+#include "platform/stores/spd_log.h"
+#include "platform/stores/system_clock.h"
+#include "state/settings.h"
+
+namespace zenvor::app {
+
+struct PlatformOptions {
+    // Diagnostic log file; empty writes to standard error.
+    std::filesystem::path logFile;
+    // Only errors reach the log.
+    bool quietLog = false;
+    // Camera source instead of the configured one; empty keeps the setting.
+    std::string camera;
+};
+
+class RealPlatform {
+public:
+    explicit RealPlatform(PlatformOptions options = {});
+
+    // The services a scene gets; `device` belongs to the shell.
+    Services services(Device& device);
+
+    SpdLog log;
+    Settings settings;
+    std::unique_ptr<Preferences> preferences;
+    SystemClock clock;
+    SeededRandom random{clock};
+    CurlHttpClient http;
+};
+
+// Every scene this build has, under its scene name.
+void RegisterAllScenes(SceneRegistry& registry);
+
+}  // namespace zenvor::app

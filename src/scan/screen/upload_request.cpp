@@ -1,0 +1,56 @@
+#include "scan/screen/upload_request.h"
+
+#include <array>
+#include <charconv>
+
+#include "platform/net/json_values.h"
+#include "scan/reader/read_sheet.h"
+
+namespace zenvor::scan {
+
+std::string TwoDecimals(double value) {
+    // to_chars never consults the locale, unlike printf and streams.
+    std::array<char, 64> buf{};
+    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                         std::chars_format::fixed, 2);
+    if (ec != std::errc()) return "0.00";  // only for values far beyond any count
+    return std::string(buf.data(), end);
+}
+
+HttpRequest BuildResultUpload(const std::string& url, const std::string& token,
+                              const std::string& code, const ResultUpload& r) {
+    const std::string studentNo = TrimWhiteSpace(r.ogrenci_no).empty() ? "0" : r.ogrenci_no;
+    HttpRequest request;
+    request.method = HttpRequest::Method::Post;
+    request.url = url;
+    request.parts = {
+        {"action", "set_result"},
+        {"token", token},
+        {"code", code},
+        {"student_no", studentNo},
+        {"question_false", std::to_string(r.yanlis)},
+        {"question_true", std::to_string(r.dogru)},
+        {"question_empty", std::to_string(r.bos)},
+        {"question_net", TwoDecimals(r.net)},
+        {"puan", TwoDecimals(r.puan)},
+        {"user_answer", r.ogrenci_cevaplari},
+    };
+    return request;
+}
+
+UploadReply InterpretUploadReply(const HttpResponse& response) {
+    using Outcome = UploadReply::Outcome;
+    if (!response.ok()) return {Outcome::Failed, kUploadFailedMessage};
+    const std::optional<JsonValues> values = JsonValues::parse(response.body);
+    if (!values) return {Outcome::Unexpected, kUnexpectedReplyMessage};
+    if (values->boolAt(0)) {
+        std::optional<std::string> text = values->size() >= 4 ? values->textAt(3) : std::nullopt;
+        if (!text) return {Outcome::Unexpected, kUnexpectedReplyMessage};
+        return {Outcome::Stored, *text};
+    }
+    std::optional<std::string> text = values->size() >= 2 ? values->textAt(1) : std::nullopt;
+    if (!text) return {Outcome::Unexpected, kUnexpectedReplyMessage};
+    return {Outcome::Refused, *text};
+}
+
+}  // namespace zenvor::scan
