@@ -5,7 +5,10 @@ BUILD=$1; shift || true
 BIN=$BUILD/bin
 OUT=$BUILD/demo
 mkdir -p "$OUT"
-KEY=ABCDEABCDEABCDEABCDE
+KEY20=ABCDEABCDEABCDEABCDE
+KEY30=${KEY20}BADCEBADCE
+KEY40=${KEY30}EDCBAEDCBA
+KEY=$KEY20
 
 echo "== Printing a blank 20-question form: $OUT/form-20.pdf"
 "$BIN/zenvor-form" blank --layout 20 --paper A4 --format pdf --out "$OUT/form-20.pdf"
@@ -16,9 +19,13 @@ echo "== Filming a filled form held up to the camera: $OUT/sheet.avi"
 echo "== Reading the video as the scanning screen does (key $KEY, 4 wrong cancel 1 right)"
 "$BIN/zenvor-scan" --key "$KEY" --type 4 --annotate "$OUT/annotated" "$OUT/sheet.avi" || true
 
+echo "== The scanning screen itself, headless, over the same video"
+"$BIN/zenvor-headless" --camera "$OUT/sheet.avi" --key "$KEY" --type 4 || true
+
 echo "== Photos of filled forms of all three layouts, read in parallel"
 for layout in 20 30 40; do
-  "$BIN/zenvor-form" photo --layout $layout --level normal --frames 4 --seed 7 --out "$OUT/photos-$layout" >/dev/null
+  key=KEY$layout
+  "$BIN/zenvor-form" photo --layout $layout --level normal --frames 3 --seed $layout --out "$OUT/photos-$layout" >/dev/null
+  "$BIN/zenvor-scan" --json --key "${!key}" --type 4 "$OUT/photos-$layout" || true
 done
-"$BIN/zenvor-scan" --json --key "$KEY" "$OUT/photos-20" "$OUT/photos-30" "$OUT/photos-40" || true
 echo "== Result pictures with their dots: $OUT/annotated"

@@ -1,12 +1,13 @@
 #include "app_scenes.h"
 
+#include "app/real_platform.h"
 #include "scan/screen/scan_manager.h"
 
 namespace zenvor::app {
 
 SceneRegistry AllScenes() {
     SceneRegistry registry;
-    scan::RegisterScanScene(registry);
+    RegisterAllScenes(registry);
     return registry;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "scan/reader/guard.h"
+
 namespace zenvor::scan {
 
 std::string TrimWhiteSpace(const std::string& text) {
@@ -12,11 +14,13 @@ std::string TrimWhiteSpace(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
-                         const ReadOptions& options) {
+namespace {
+
+// Binarise, read the code, then the answers and number of the layout it names.
+SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const ReadOptions& options) {
     SheetReading r;
     r.corners = corners;
-    r.corrected = TransformRawMatrix(rgbaFrame, corners);
+    r.corrected = std::move(corrected);
     cv::Mat marked = r.corrected.clone();
     vThres2(marked);
     r.code = ReadFormCode(marked, r.corrected);
@@ -30,13 +34,27 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
     return r;
 }
 
+}  // namespace
+
+SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
+                         const ReadOptions& options) {
+    return ReadCorrected(TransformRawMatrix(rgbaFrame, corners), corners, options);
+}
+
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
+    std::vector<cv::Point2d> marks;
+    if (!rgbaFrame.empty()) marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b);
+    return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
+}
+
+SheetReading ReadSheetFromMarks(const cv::Mat& rgbaFrame, std::vector<cv::Point2d> marks,
+                                const ReadOptions& options) {
     SheetReading r;
     if (rgbaFrame.empty()) {
         r.reason = "no frame";
         return r;
     }
-    r.marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b);
+    r.marks = std::move(marks);
     if (r.marks.empty()) {
         r.reason = "no marks";
         return r;
@@ -52,7 +70,15 @@ SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
         r.reason = "not upright";
         return r;
     }
-    SheetReading sheet = ReadSheetAt(rgbaFrame, *corners, options);
+    cv::Mat corrected = TransformRawMatrix(rgbaFrame, *corners);
+    if (options.guard) {
+        if (auto rejected = SheetGuardRejects(r.marks, *corners, corrected)) {
+            r.reason = std::move(*rejected);
+            r.corners = *corners;
+            return r;
+        }
+    }
+    SheetReading sheet = ReadCorrected(std::move(corrected), *corners, options);
     sheet.marks = std::move(r.marks);
     return sheet;
 }

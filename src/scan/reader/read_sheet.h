@@ -18,13 +18,16 @@ struct ReadOptions {
     double b = 3;     // blur kernel side before edge detection (odd)
     std::string key;  // answer key, one letter per question; its length is the question count
     int type = 0;     // wrong answers that cancel one correct answer; 0: no penalty
+    bool guard = true;  // drop a frame whose warped geometry is no real sheet's (guard.h)
 };
 
 struct SheetReading {
     bool read = false;                // the frame passed and the sheet was read
-    std::string reason;               // why not: "no frame", "no marks", "N marks, need 5", "not upright"
+    std::string reason;               // why not: "no frame", "no marks", "N marks, need 5",
+                                      // "not upright", or the guard's "guard: ..."
     std::vector<cv::Point2d> marks;   // every mark centre found, by y
-    Corners corners{};                // top-left, top-right, bottom-right, bottom-left (when read)
+    Corners corners{};                // top-left, top-right, bottom-right, bottom-left (when
+                                      // read, or dropped by the guard)
     cv::Mat corrected;                // 640 x 497 RGBA sheet with the feedback dots
     std::string code;                 // form-type code
     const Layout* layout = nullptr;   // the layout the code names, or nullptr
@@ -33,8 +36,13 @@ struct SheetReading {
     std::string studentNo;            // numberText without white space at either end
 };
 
-// Finds the marks in an RGBA frame and, when five stand upright, reads the sheet.
+// Finds the marks in an RGBA frame and, when five stand upright (and, with
+// options.guard, the warped sheet passes the guard), reads the sheet.
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options);
+
+// The same from the mark centres already found in the frame (by y, frame pixels).
+SheetReading ReadSheetFromMarks(const cv::Mat& rgbaFrame, std::vector<cv::Point2d> marks,
+                                const ReadOptions& options);
 
 // The read after a frame has passed: warp by `corners`, binarise, read the code,
 // then the answers and number of the layout it names. `marks` is left empty.

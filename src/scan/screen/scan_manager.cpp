@@ -2,12 +2,14 @@
 
 #include <opencv2/core.hpp>
 
+#include "scan/reader/guard.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
 #include "scan/reader/readers.h"
 #include "scan/reader/toolkit.h"
 #include "scan/screen/number_text.h"
 #include "state/mydata.h"
+#include "state/settings.h"
 
 namespace zenvor::scan {
 namespace {
@@ -191,14 +193,27 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
             centres, ScanDirection::Portrait, [this](std::string_view line) { log().info(line); }),
         copy.cols, copy.rows, ScanDirection::FreeLandscape);
     if (!corners) return;
+    cv::Mat warped = TransformRawMatrix(copy, *corners);
+    if (misreadGuard()) {
+        // A sheet warped from the wrong marks would be graded wrongly: drop the frame
+        // as one without five marks is dropped, and let the next frame try.
+        if (auto reason = SheetGuardRejects(centres, *corners, warped)) {
+            log().info(*reason);
+            return;
+        }
+    }
     log().info("sayi: " + std::to_string(corners->size()));
-    ReadCorrectedSheet(copy, *corners);
+    ReadCorrectedSheet(warped);
 }
 
-// Steps 10 to 28: warp, binarise, read, show. The reading routines finish their
+bool ScanManager::misreadGuard() const {
+    return services().settings == nullptr || services().settings->misreadGuard;
+}
+
+// Steps 11 to 28: binarise, read, show. The reading routines finish their
 // work inside the calls that start them, so the results are there right after.
-void ScanManager::ReadCorrectedSheet(const cv::Mat& frame, const Corners& corners) {
-    transformedMat = ZenvorClass::CreateMatrix(TransformRawMatrix(frame, corners));
+void ScanManager::ReadCorrectedSheet(const cv::Mat& warped) {
+    transformedMat = ZenvorClass::CreateMatrix(warped);
     cv::Mat markedSheet = ZenvorClass::CreateMatrix(transformedMat);
     device().vibrate();
     scanningIsFinished = true;

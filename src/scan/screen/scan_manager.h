@@ -128,7 +128,10 @@ private:
     void bindLayout();
     void readValues();
     cv::Mat ShowNestedSquaresOnMatrix(const cv::Mat& frame, const std::vector<cv::Point2d>& centres);
-    void ReadCorrectedSheet(const cv::Mat& frame, const Corners& corners);
+    // The frame's sheet, warped to 640 x 497: binarise, read, show.
+    void ReadCorrectedSheet(const cv::Mat& warped);
+    // Whether frames whose geometry is not a real sheet's are dropped (a setting, on by default).
+    bool misreadGuard() const;
     void ShowResult(const cv::Mat& resultPicture);
 
     std::unique_ptr<FramePump> framePump_;

@@ -1,0 +1,30 @@
+#include "progress.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zenvor::cli {
+
+Progress::Progress(std::size_t total)
+    : total_(total), enabled_(total > 1 && isatty(STDERR_FILENO)) {}
+
+Progress::~Progress() {
+    if (enabled_) std::fprintf(stderr, "\r\033[K");
+}
+
+void Progress::advance(bool read) {
+    std::lock_guard lock(mutex_);
+    ++done_;
+    if (read) ++read_;
+    if (enabled_) draw();
+}
+
+void Progress::draw() {
+    constexpr int width = 30;
+    const int filled = static_cast<int>(width * done_ / total_);
+    std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu read %zu", filled,
+                 "##############################", width - filled, "", done_, total_, read_);
+    std::fflush(stderr);
+}
+
+}  // namespace zenvor::cli

@@ -1,0 +1,81 @@
+#include "report.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+namespace zenvor::cli {
+namespace {
+
+std::string csvField(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string twoDecimals(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string JsonLine(const std::string& input, const ScanOutcome& o) {
+    nlohmann::ordered_json j;
+    const auto& r = o.reading;
+    j["input"] = input;
+    j["read"] = r.read;
+    if (r.read) {
+        j["code"] = r.code;
+        j["answers"] = r.answers.answers;
+        j["student_no"] = r.studentNo;
+        j["dogru"] = r.answers.dogru;
+        j["yanlis"] = r.answers.yanlis;
+        j["bos"] = r.answers.bos;
+        j["net"] = r.answers.net;
+        j["puan"] = r.answers.puan;
+    } else {
+        j["reason"] = o.reason;
+    }
+    if (o.stream && r.read) j["frame"] = o.frame;
+    if (!o.stream && r.read) j["try"] = o.rung;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string CsvHeader() {
+    return "input,read,code,answers,student_no,dogru,yanlis,bos,net,puan,frame,reason";
+}
+
+std::string CsvRow(const std::string& input, const ScanOutcome& o) {
+    const auto& r = o.reading;
+    std::string row = csvField(input) + "," + (r.read ? "true" : "false") + ",";
+    if (r.read) {
+        row += csvField(r.code) + "," + csvField(r.answers.answers) + "," +
+               csvField(r.studentNo) + "," + std::to_string(r.answers.dogru) + "," +
+               std::to_string(r.answers.yanlis) + "," + std::to_string(r.answers.bos) + "," +
+               twoDecimals(r.answers.net) + "," + twoDecimals(r.answers.puan) + ",";
+    } else {
+        row += ",,,,,,,,";
+    }
+    row += (o.stream && r.read ? std::to_string(o.frame) : "") + "," + csvField(o.reason);
+    return row;
+}
+
+std::string TextLine(const std::string& input, const ScanOutcome& o) {
+    const auto& r = o.reading;
+    if (!r.read) return input + ": not read (" + o.reason + ")";
+    std::string line = input + ": code " + r.code + ", Doğru:" + std::to_string(r.answers.dogru) +
+                       " - Yanlış:" + std::to_string(r.answers.yanlis) +
+                       " - Boş:" + std::to_string(r.answers.bos) + ", net " +
+                       twoDecimals(r.answers.net) + ", puan " + twoDecimals(r.answers.puan) +
+                       ", Öğrenci no:" + r.studentNo + ", answers \"" + r.answers.answers + "\"";
+    if (o.stream) line += ", frame " + std::to_string(o.frame);
+    if (!o.stream && o.rung > 0) line += ", try " + std::to_string(o.rung);
+    return line;
+}
+
+}  // namespace zenvor::cli

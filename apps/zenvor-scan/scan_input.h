@@ -1,0 +1,34 @@
+#pragma once
+// Reads one input: a still image once (and, with retry, down the still-photo
+// ladder while it does not read), a video or camera frame by frame until the first
+// frame that passes the mark checks, as the live scanning screen does.
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "inputs.h"
+#include "scan/reader/read_sheet.h"
+
+namespace zenvor::cli {
+
+struct ScanOptions {
+    scan::ReadOptions read;        // mark thresholds, answer key, net rule, misread guard
+    bool retry = true;             // a still image that does not read is tried down the ladder
+    double cameraSeconds = 30;     // a camera gives up after this long without a sheet
+    long maxFrames = 0;            // video/camera: stop after this many frames (0: no limit)
+};
+
+struct ScanOutcome {
+    scan::SheetReading reading;    // reading.read tells whether the sheet was read
+    std::string reason;            // why not, when not read
+    long frame = -1;               // video/camera: index of the frame read
+    int rung = -1;                 // still image: the ladder rung that read it (0: the first try)
+    bool stream = false;           // true for a video or camera
+};
+
+ScanOutcome ScanInput(const Input& input, const ScanOptions& options);
+
+// BGR, BGRA or grey as OpenCV reads them, to the RGBA the reader takes.
+cv::Mat ToRgba(const cv::Mat& decoded);
+
+}  // namespace zenvor::cli

@@ -1,0 +1,123 @@
+#include "upload.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/net/block_until_done.h"
+#include "platform/net/curl_http_client.h"
+#include "platform/stores/spd_log.h"
+#include "platform/stores/stored_preferences.h"
+#include "state/mydata.h"
+#include "state/settings.h"
+
+namespace zenvor::cli {
+namespace {
+
+// The api path every main-server request starts with, from the state's own value.
+std::string ApiPath() { return MyData{}.apiUrl; }
+
+std::string WithoutTrailingSlash(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+}  // namespace
+
+void AddUploadOptions(CLI::App& app, UploadOptions& options) {
+    CLI::Option* qr = app.add_option("--qr", options.qr, "the book's QR text naming the test");
+    app.add_flag("--upload", options.upload,
+                 "look the test up by --qr on the main server, then send every read sheet")
+        ->needs(qr);
+    app.add_option("--server", options.server,
+                   "main server base address (default: the settings' mainUrl)");
+    app.add_option("--token", options.token,
+                   "sign-in token (default: $ZENVOR_TOKEN, else the stored one)");
+}
+
+std::string ResolveToken(const std::string& flag, const EnvLookup& env,
+                         const std::function<std::optional<std::string>()>& stored) {
+    if (!flag.empty()) return flag;
+    if (auto v = env("ZENVOR_TOKEN"); v && !v->empty()) return *v;
+    return stored().value_or("");
+}
+
+LookupReply LookUpTest(HttpClient& http, const std::string& server, const std::string& code,
+                       const std::string& token, std::string* error) {
+    auto call = http.send(BuildTestLookup(TestLookupUrl(server, ApiPath()), code, token));
+    const HttpResponse& response = blockUntilDone(http, *call);
+    if (error != nullptr) *error = response.error;
+    return InterpretLookupReply(response);
+}
+
+scan::UploadReply UploadReading(HttpClient& http, const std::string& server,
+                                const std::string& token, const std::string& code,
+                                const scan::SheetReading& r, std::string* error) {
+    const scan::ResultUpload values{r.answers.dogru,   r.answers.yanlis, r.answers.bos,
+                                    r.answers.net,     r.answers.puan,   r.answers.answers,
+                                    r.studentNo};
+    auto call = http.send(scan::BuildResultUpload(server + ApiPath(), token, code, values));
+    const HttpResponse& response = blockUntilDone(http, *call);
+    if (error != nullptr) *error = response.error;
+    return scan::InterpretUploadReply(response);
+}
+
+std::string WithUploadJson(const std::string& jsonLine, const scan::UploadReply& reply) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(jsonLine);
+    nlohmann::ordered_json upload;
+    upload["ok"] = reply.outcome == scan::UploadReply::Outcome::Stored;
+    upload["message"] = reply.message;
+    j["upload"] = std::move(upload);
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string WithUploadText(const std::string& textLine, const scan::UploadReply& reply) {
+    const bool ok = reply.outcome == scan::UploadReply::Outcome::Stored;
+    return textLine + (ok ? ", upload ok: " : ", upload failed: ") + reply.message;
+}
+
+Uploader::Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
+                   std::string code)
+    : http_(std::move(http)), server_(std::move(server)), token_(std::move(token)),
+      code_(std::move(code)) {}
+
+std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions& options,
+                                        scan::ReadOptions& read, std::ostream& err) {
+    SpdLog log(SpdLogOptions{{}, /*quiet=*/true});
+    const EnvLookup env = processEnvironment();
+    const Settings settings = loadSettings(env, log);
+    const std::string server = WithoutTrailingSlash(options.server.empty() ? settings.mainUrl
+                                                                           : options.server);
+    // The stored preferences are opened only when neither flag nor environment has a token.
+    const std::string token = ResolveToken(options.token, env, [&log] {
+        return openDefaultPreferences(log)->get("token");
+    });
+
+    HttpOptions http;
+    http.connectTimeoutMs = settings.httpConnectTimeoutMs;
+    http.totalTimeoutMs = settings.httpTimeoutMs;
+    auto client = std::make_shared<CurlHttpClient>(http);
+
+    std::string error;
+    const LookupReply found = LookUpTest(*client, server, options.qr, token, &error);
+    if (found.outcome != LookupReply::Outcome::Found) {
+        err << "zenvor-scan: test lookup for \"" << options.qr << "\" failed: " << found.message
+            << (error.empty() ? "" : " (" + error + ")") << "\n";
+        return std::nullopt;
+    }
+    if (app.count("--key") == 0) read.key = found.test.answers;
+    if (app.count("--type") == 0) read.type = found.test.type;
+    err << "zenvor-scan: test " << found.test.test_no << " \"" << found.test.title1 << " / "
+        << found.test.title2 << "\", " << found.test.answers.size() << " questions, type "
+        << found.test.type << "\n";
+    return Uploader(std::move(client), server, token, options.qr);
+}
+
+bool Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
+    std::string error;
+    scan::UploadReply reply = UploadReading(*http_, server_, token_, code_, outcome.reading, &error);
+    // The command line also names what went wrong underneath.
+    if (!error.empty()) reply.message += " (" + error + ")";
+    line = json ? WithUploadJson(line, reply) : WithUploadText(line, reply);
+    return reply.outcome == scan::UploadReply::Outcome::Stored;
+}
+
+}  // namespace zenvor::cli

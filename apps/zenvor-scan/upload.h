@@ -1,0 +1,68 @@
+#pragma once
+// --upload: looks the test up by its QR code on the main server before reading,
+// then posts every read sheet as the scanning screen does and reports the answer.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "catalogue/qr/lookup_request.h"
+#include "platform/http.h"
+#include "platform/stores/user_folders.h"
+#include "scan/reader/read_sheet.h"
+#include "scan/screen/upload_request.h"
+#include "scan_input.h"
+
+namespace zenvor::cli {
+
+struct UploadOptions {
+    bool upload = false;  // --upload: look up, then send every read sheet
+    std::string qr;       // --qr: the book's QR text, naming the test
+    std::string server;   // --server: main server base address; empty: the settings' one
+    std::string token;    // --token: sign-in token; empty: $ZENVOR_TOKEN, else the stored "token"
+};
+
+void AddUploadOptions(CLI::App& app, UploadOptions& options);
+
+// The flag's token, else $ZENVOR_TOKEN, else what `stored` finds; empty when none.
+std::string ResolveToken(const std::string& flag, const EnvLookup& env,
+                         const std::function<std::optional<std::string>()>& stored);
+
+// One lookup and one upload over `http`, waiting for each to finish. `error`, when
+// given, receives the transport or HTTP error text (empty when there was none).
+LookupReply LookUpTest(HttpClient& http, const std::string& server, const std::string& code,
+                       const std::string& token, std::string* error = nullptr);
+scan::UploadReply UploadReading(HttpClient& http, const std::string& server,
+                                const std::string& token, const std::string& code,
+                                const scan::SheetReading& reading, std::string* error = nullptr);
+
+// The output line with the upload's answer: a JSON line gains
+// "upload": {"ok": bool, "message": "..."}, a text line ", upload ok: ..." or
+// ", upload failed: ...".
+std::string WithUploadJson(const std::string& jsonLine, const scan::UploadReply& reply);
+std::string WithUploadText(const std::string& textLine, const scan::UploadReply& reply);
+
+class Uploader {
+public:
+    // Resolves server and token, looks the test up and sets the key and type in
+    // `read` unless --key / --type were given. Nothing, after a message on `err`,
+    // when the lookup does not find the test.
+    static std::optional<Uploader> Start(const CLI::App& app, const UploadOptions& options,
+                                         scan::ReadOptions& read, std::ostream& err);
+
+    // Sends a read sheet and appends the answer to its output line; true when stored.
+    bool send(const ScanOutcome& outcome, bool json, std::string& line);
+
+private:
+    Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
+             std::string code);
+    std::shared_ptr<HttpClient> http_;
+    std::string server_;
+    std::string token_;
+    std::string code_;
+};
+
+}  // namespace zenvor::cli

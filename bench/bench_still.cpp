@@ -1,0 +1,223 @@
+// Still photos from the form simulator, read four ways: the reading rules alone, with
+// the misread guard, with the retry ladder, and with both. First a table of sheets
+// read right, misread and not read, with the mean time per photo on one core, for
+// every layout at every simulator level; then Google Benchmark timings of a photo.
+//
+//   bench_still [--sheets=N] [--no-table] [benchmark flags]
+//
+// N photos per layout and level (default 60), one frame per sheet, A4 and A5 taking
+// turns, random students, fixed seeds.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "form/filled_form.h"
+#include "form/photo.h"
+#include "scan/reader/still.h"
+
+namespace {
+
+using namespace zenvor;
+using Clock = std::chrono::steady_clock;
+
+const char* const kLevels[] = {"clean", "normal", "hard"};
+
+struct Photo {
+    cv::Mat rgba;
+    form::FrameTruth truth;
+};
+
+// `count` photos of layout `layout` at `level`, made on every core.
+std::vector<Photo> MakePhotos(const char* level, int layout, int count) {
+    std::vector<Photo> photos(count);
+    const form::PhotoSettings settings = *form::PhotoSettingsForLevel(level);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int s = static_cast<int>(t); s < count; s += static_cast<int>(threads)) {
+                const std::uint64_t seed = 310000 + 1000 * layout + s;
+                std::mt19937_64 students(seed);
+                form::FilledForm filled = form::RandomForm(scan::kLayouts[layout], students);
+                filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(students);
+                const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
+                auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings,
+                                                    1, seed);
+                photos[s] = {shots[0].rgba, shots[0].truth};
+            }
+        });
+    for (auto& t : pool) t.join();
+    return photos;
+}
+
+struct Way {
+    const char* name;
+    bool guard;
+    bool ladder;
+};
+const Way kWays[] = {{"rules alone", false, false},
+                     {"guard", true, false},
+                     {"ladder", false, true},
+                     {"guard + ladder", true, true}};
+
+scan::SheetReading ReadOne(const Photo& photo, const Way& way) {
+    scan::ReadOptions options;
+    options.guard = way.guard;
+    options.key = std::string(scan::LayoutForCode(photo.truth.code)->capacity, 'A');
+    return way.ladder ? scan::ReadStill(photo.rgba, options).reading
+                      : scan::ReadSheet(photo.rgba, options);
+}
+
+struct Tally {
+    int right = 0, misread = 0, notRead = 0;
+    double ms = 0;
+};
+
+void Count(const std::vector<Photo>& photos, const Way& way, Tally& tally) {
+    for (const Photo& p : photos) {
+        const auto start = Clock::now();
+        const scan::SheetReading r = ReadOne(p, way);
+        tally.ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!r.read)
+            ++tally.notRead;
+        else if (r.code == p.truth.code && r.answers.answers == p.truth.answers &&
+                 r.numberText == p.truth.number)
+            ++tally.right;
+        else
+            ++tally.misread;
+    }
+}
+
+void PrintTable(int sheets) {
+    std::printf("Still photos, %d per layout and level, one core; right / misread / not read, "
+                "mean ms a photo\n",
+                sheets);
+    std::printf("%-7s %-15s %-16s %-16s %-16s %-16s %8s\n", "level", "reading", "20 questions",
+                "30 questions", "40 questions", "all", "ms");
+    for (const char* level : kLevels) {
+        std::vector<std::vector<Photo>> byLayout;
+        for (int l = 0; l < 3; ++l) byLayout.push_back(MakePhotos(level, l, sheets));
+        cv::setNumThreads(1);
+        for (const Way& way : kWays) {
+            Tally all;
+            std::string cells;
+            for (int l = 0; l < 3; ++l) {
+                Tally t;
+                Count(byLayout[l], way, t);
+                char cell[32];
+                std::snprintf(cell, sizeof cell, "%d / %d / %d", t.right, t.misread, t.notRead);
+                char padded[40];
+                std::snprintf(padded, sizeof padded, "%-16s ", cell);
+                cells += padded;
+                all.right += t.right, all.misread += t.misread, all.notRead += t.notRead, all.ms += t.ms;
+            }
+            const int total = 3 * sheets;
+            char sum[40];
+            std::snprintf(sum, sizeof sum, "%d / %d / %d", all.right, all.misread, all.notRead);
+            std::printf("%-7s %-15s %s%-16s %8.1f   (%.1f %% right)\n", level, way.name, cells.c_str(),
+                        sum, all.ms / total, 100.0 * all.right / total);
+        }
+        cv::setNumThreads(-1);
+    }
+    std::fflush(stdout);
+}
+
+// A photo per iteration, taking the level's photos in turn (all three layouts).
+void BM_Still(benchmark::State& state, const char* level, Way way) {
+    static std::vector<Photo> photos[3];
+    std::vector<Photo>& mine = photos[state.range(0)];
+    if (mine.empty())
+        for (int l = 0; l < 3; ++l)
+            for (Photo& p : MakePhotos(level, l, 12)) mine.push_back(std::move(p));
+    cv::setNumThreads(1);
+    size_t i = 0;
+    int read = 0;
+    for (auto _ : state) {
+        const scan::SheetReading r = ReadOne(mine[i++ % mine.size()], way);
+        read += r.read;
+        benchmark::DoNotOptimize(r.answers.dogru);
+    }
+    state.counters["read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
+    cv::setNumThreads(-1);
+}
+
+// Photos no rung reads, so every rung is paid for: the table alone, and a sheet whose
+// orientation mark a thumb covers (marks and print to search through at every rung).
+cv::Mat Unreadable(bool sheet) {
+    const form::PhotoSettings settings = *form::PhotoSettingsForLevel("normal");
+    form::PhotoSimulator simulator(form::FormGeometryFor(form::Paper::A4),
+                                   form::BlankForm(scan::kLayouts[0]), settings, 7);
+    if (!sheet) return simulator.ShootEmpty().rgba;
+    form::SimulatedFrame shot = simulator.Shoot(simulator.RandomPose());
+    const auto& c = shot.truth.corners;
+    // The orientation mark sits above the middle of the top mark line.
+    const cv::Point2d top = (c[0] + c[1]) * 0.5, down = (c[3] - c[0]) * (1.0 / scan::kWarpHeight);
+    const cv::Point2d mark = top - down * 60;
+    cv::circle(shot.rgba, cv::Point(mark), static_cast<int>(cv::norm(down) * 40),
+               cv::Scalar(190, 185, 180, 255), cv::FILLED);
+    return shot.rgba;
+}
+
+void BM_StillUnreadable(benchmark::State& state, Way way) {
+    static const cv::Mat photos[2] = {Unreadable(false), Unreadable(true)};
+    cv::setNumThreads(1);
+    const Photo photo{photos[state.range(0)], {}};
+    scan::ReadOptions options;
+    options.guard = way.guard;
+    for (auto _ : state) {
+        const scan::SheetReading r = way.ladder ? scan::ReadStill(photo.rgba, options).reading
+                                                : scan::ReadSheet(photo.rgba, options);
+        if (r.read) state.SkipWithError("the unreadable photo read");
+        benchmark::DoNotOptimize(r.read);
+    }
+    cv::setNumThreads(-1);
+}
+
+void Register() {
+    for (const Way& way : {kWays[1], kWays[3]})
+        benchmark::RegisterBenchmark((std::string("BM_StillUnreadable/") + way.name).c_str(),
+                                     BM_StillUnreadable, way)
+            ->ArgName("sheet")
+            ->DenseRange(0, 1)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    for (int l = 0; l < 3; ++l)
+        for (const Way& way : kWays) {
+            const std::string name = std::string("BM_Still/") + kLevels[l] + "/" + way.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_Still, kLevels[l], way)
+                ->Arg(l)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int sheets = 60;
+    bool table = true;
+    std::vector<char*> rest = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--sheets=", 9) == 0)
+            sheets = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::strcmp(argv[i], "--no-table") == 0)
+            table = false;
+        else
+            rest.push_back(argv[i]);
+    }
+    if (table) PrintTable(sheets);
+    int restCount = static_cast<int>(rest.size());
+    Register();
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

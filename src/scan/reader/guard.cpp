@@ -1,0 +1,156 @@
+#include "scan/reader/guard.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "scan/reader/layout.h"
+
+namespace zenvor::scan {
+namespace {
+
+// A quarter-turn warp sees the sheet's sides swapped, 1 / 1.654 of its proportions
+// (640 : 497.657 squared); a true sheet tilted 30 degrees about both axes stays within
+// 0.87 .. 1.14, at 40 degrees within 0.78 .. 1.27. The bounds sit between the two.
+constexpr double kMinAspect = 0.8;
+constexpr double kMaxAspect = 1.25;
+// Perspective makes opposite sides differ; 1.43 needs 40 degrees of tilt both ways
+// at a normal focal length. A fifth "mark" taken for a corner gives 2.5 and more.
+constexpr double kMaxSideRatio = 2.0;
+// A corner mark's centre square is ink inside a light ring: at each corner of the
+// sheet the corner window is compared with the lightest window on the diagonal into
+// the sheet, which crosses the ring and the paper beyond the mark. Paper there (a
+// corner that is no mark) stays within noise of 1 whatever the light; ink faded to
+// the least contrast at which the mark's edges are still found stays below 0.85.
+constexpr double kMaxCornerDarkness = 0.9;
+constexpr int kCornerWindow = 3;    // pixels; the centre square reaches farther into the sheet
+constexpr int kDiagonalReach = 48;  // pixels along each axis: past the ring of any usable mark
+
+double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c) {
+    const cv::Point2d u = b - a, v = c - b;
+    return u.x * v.y - u.y * v.x;
+}
+
+// The sheet's corners as the warp places them.
+std::array<cv::Point2d, 4> SheetCorners() {
+    return {cv::Point2d(0, 0), cv::Point2d(kSheetWidth, 0), cv::Point2d(kSheetWidth, kWarpHeight),
+            cv::Point2d(0, kWarpHeight)};
+}
+
+// Mean grey of the window at (x, y) of the grey corner patch.
+double WindowMean(const cv::Mat& grey, int x, int y) {
+    return cv::mean(grey(cv::Rect(x, y, kCornerWindow, kCornerWindow)))[0];
+}
+
+// The corner window over the lightest window on the diagonal, for the corner of the
+// sheet at patch position (x0, y0) going inwards by (dx, dy).
+double Darkness(const cv::Mat& grey, int x0, int y0, int dx, int dy) {
+    const double corner = WindowMean(grey, x0, y0);
+    double lightest = corner;
+    for (int t = 1; t <= kDiagonalReach; ++t)
+        lightest = std::max(lightest, WindowMean(grey, x0 + t * dx, y0 + t * dy));
+    return lightest > 0 ? corner / lightest : 1;
+}
+
+// The print's own rule in sheet coordinates: the orientation mark nearest to the
+// mean of the five, both upper corners nearer than both lower ones.
+std::optional<std::string> OrientationRankFault(cv::Point2d orientation) {
+    const auto s = SheetCorners();
+    const cv::Point2d mean = (s[0] + s[1] + s[2] + s[3] + orientation) / 5.0;
+    const auto d = [&](cv::Point2d p) { return std::hypot(p.x - mean.x, p.y - mean.y); };
+    const double upperFar = std::max(d(s[0]), d(s[1]));
+    const double upperNear = std::min(d(s[0]), d(s[1]));
+    if (!(upperFar < std::min(d(s[2]), d(s[3]))))
+        return "guard: orientation mark not in the upper half";
+    if (!(d(orientation) < upperNear)) return "guard: orientation mark not nearest the centre";
+    return std::nullopt;
+}
+
+constexpr const char* kCornerNames[4] = {"top-left", "top-right", "bottom-right", "bottom-left"};
+
+}  // namespace
+
+bool IsClockwiseConvex(const Corners& c) {
+    for (int i = 0; i < 4; ++i)
+        if (!(Cross(c[i], c[(i + 1) % 4], c[(i + 2) % 4]) > 0)) return false;
+    return true;
+}
+
+QuadProportions ProportionsOf(const Corners& c) {
+    const double top = cv::norm(c[1] - c[0]), right = cv::norm(c[2] - c[1]);
+    const double bottom = cv::norm(c[3] - c[2]), left = cv::norm(c[0] - c[3]);
+    const auto ratio = [](double a, double b) { return std::max(a, b) / std::min(a, b); };
+    QuadProportions p;
+    p.aspect = ((top + bottom) / (left + right)) / (kSheetWidth / kWarpHeight);
+    p.sideRatio = std::max(ratio(top, bottom), ratio(left, right));
+    return p;
+}
+
+std::optional<cv::Point2d> OrientationMarkOnSheet(const std::vector<cv::Point2d>& marks,
+                                                  const Corners& corners) {
+    // The corners are copies of four of the marks; the fifth is the one left over.
+    std::array<bool, 4> matched{};
+    std::optional<cv::Point2d> orientation;
+    for (const cv::Point2d& m : marks) {
+        bool corner = false;
+        for (int i = 0; i < 4 && !corner; ++i)
+            if (!matched[i] && corners[i] == m) matched[i] = corner = true;
+        if (!corner) orientation = m;
+    }
+    if (!orientation) return std::nullopt;
+    // The same float corners and target as the warp, so the sheet is the one read.
+    cv::Point2f from[4], to[4];
+    const auto s = SheetCorners();
+    for (int i = 0; i < 4; ++i) {
+        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
+        to[i] = cv::Point2f(static_cast<float>(s[i].x), static_cast<float>(s[i].y));
+    }
+    const cv::Matx33d h(cv::getPerspectiveTransform(from, to));
+    const cv::Vec3d v = h * cv::Vec3d(orientation->x, orientation->y, 1);
+    return cv::Point2d(v[0] / v[2], v[1] / v[2]);
+}
+
+std::array<double, 4> CornerDarkness(const cv::Mat& corrected) {
+    const int side = kCornerWindow + kDiagonalReach;
+    const int right = corrected.cols - side, bottom = corrected.rows - side;
+    const int code = corrected.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY;
+    // Corner patch origin, and where the window and the way in lie inside the patch.
+    struct Corner {
+        cv::Point origin;
+        int x0, y0, dx, dy;
+    };
+    const int far = side - kCornerWindow;
+    const Corner corners[4] = {{{0, 0}, 0, 0, 1, 1},
+                               {{right, 0}, far, 0, -1, 1},
+                               {{right, bottom}, far, far, -1, -1},
+                               {{0, bottom}, 0, far, 1, -1}};
+    std::array<double, 4> darkness{};
+    for (int i = 0; i < 4; ++i) {
+        const Corner& c = corners[i];
+        cv::Mat grey;
+        cv::cvtColor(corrected(cv::Rect(c.origin, cv::Size(side, side))), grey, code);
+        darkness[i] = Darkness(grey, c.x0, c.y0, c.dx, c.dy);
+    }
+    return darkness;
+}
+
+std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& marks,
+                                             const Corners& corners, const cv::Mat& corrected) {
+    if (marks.size() != 5) return "guard: " + std::to_string(marks.size()) + " marks, need 5";
+    if (!IsClockwiseConvex(corners)) return "guard: corners not a convex clockwise quadrilateral";
+    const QuadProportions p = ProportionsOf(corners);
+    if (p.sideRatio > kMaxSideRatio || p.aspect < kMinAspect || p.aspect > kMaxAspect)
+        return "guard: sheet proportions implausible";
+    const auto orientation = OrientationMarkOnSheet(marks, corners);
+    if (!orientation) return "guard: no orientation mark besides the corners";
+    if (auto fault = OrientationRankFault(*orientation)) return fault;
+    if (corrected.empty()) return "guard: no corrected sheet";
+    const auto darkness = CornerDarkness(corrected);
+    for (int i = 0; i < 4; ++i)
+        if (!(darkness[i] < kMaxCornerDarkness))
+            return std::string("guard: no dark mark centre at the ") + kCornerNames[i] + " corner";
+    return std::nullopt;
+}
+
+}  // namespace zenvor::scan

@@ -1,0 +1,71 @@
+#include "scan/reader/still.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include "scan/reader/marks.h"
+
+namespace zenvor::scan {
+namespace {
+
+bool SameSearch(const StillRung& rung, const ReadOptions& options) {
+    return rung.scale == 1 && rung.c1 == options.c1 && rung.c2 == options.c2 && rung.b == options.b;
+}
+
+}  // namespace
+
+const std::vector<StillRung>& StillLadder() {
+    // Measured on simulated hand-held photos whose marks the first try misses: the
+    // nesting of a mark mostly breaks where blur and noise weaken or split its edge
+    // lines, so lower thresholds and smaller copies (sharper, less noisy edges) come
+    // first, ordered by how many photos each rescues that the earlier ones did not.
+    static const std::vector<StillRung> ladder = {
+        {50, 100, 3, 0.75},
+        {100, 200, 3, 0.6},
+        {50, 150, 3, 1},
+        {50, 100, 5, 0.75},
+        {50, 150, 3, 0.5},
+    };
+    return ladder;
+}
+
+SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
+                           const ReadOptions& options) {
+    if (rgbaFrame.empty() || rung.scale == 1) {
+        ReadOptions search = options;
+        search.c1 = rung.c1, search.c2 = rung.c2, search.b = rung.b;
+        return ReadSheet(rgbaFrame, search);
+    }
+    cv::Mat copy;
+    // Halving by area averages noise away at little cost; other factors interpolate.
+    cv::resize(rgbaFrame, copy, cv::Size(), rung.scale, rung.scale,
+               rung.scale == 0.5 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    std::vector<cv::Point2d> marks = FindNestedSquares(copy, rung.c1, rung.c2, rung.b);
+    // Pixel centres: copy pixel x covers photo pixels from x / scale to (x + 1) / scale.
+    for (cv::Point2d& m : marks) m = (m + cv::Point2d(0.5, 0.5)) / rung.scale - cv::Point2d(0.5, 0.5);
+    return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
+}
+
+StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options) {
+    StillReading still;
+    still.reading = ReadSheet(rgbaFrame, options);
+    still.tries = 1;
+    if (still.reading.read) {
+        still.rung = 0;
+        return still;
+    }
+    if (rgbaFrame.empty()) return still;
+    const std::vector<StillRung>& ladder = StillLadder();
+    for (size_t i = 0; i < ladder.size(); ++i) {
+        if (SameSearch(ladder[i], options)) continue;
+        ++still.tries;
+        SheetReading reading = ReadStillRung(rgbaFrame, ladder[i], options);
+        if (reading.read) {
+            still.reading = std::move(reading);
+            still.rung = static_cast<int>(i) + 1;
+            return still;
+        }
+    }
+    return still;
+}
+
+}  // namespace zenvor::scan

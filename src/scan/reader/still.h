@@ -1,0 +1,41 @@
+#pragma once
+// Reading a still photo. A live camera gets a new frame when one does not read; a
+// photo does not, so when it fails the same photo is tried again along a ladder of
+// mark-search settings and rescaled copies. Each rung is the whole read (marks,
+// ordering, warp, guard when the options ask for it, grading); only how the marks
+// are searched for changes.
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "scan/reader/read_sheet.h"
+
+namespace zenvor::scan {
+
+struct StillRung {
+    double c1 = 100;    // lower hysteresis threshold of the mark edge detector
+    double c2 = 200;    // upper hysteresis threshold
+    double b = 3;       // blur kernel side before edge detection (odd)
+    double scale = 1;   // the marks are searched for on a copy resized by this factor;
+                        // the sheet is still warped from the photo itself
+};
+
+// The rungs tried after the configured settings, in order.
+const std::vector<StillRung>& StillLadder();
+
+struct StillReading {
+    SheetReading reading;  // the first reading that read; otherwise the first rung's
+    int rung = -1;         // which rung read it: 0 for the configured settings; -1: none
+    int tries = 0;         // rungs tried
+};
+
+// The photo read with `options`, then, while it does not read, with each rung of the
+// ladder in turn (a rung equal to the configured settings is skipped).
+StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options);
+
+// One rung: marks searched for on `rgbaFrame` resized by rung.scale with the rung's
+// settings, their centres taken back to the photo's pixels, and the photo read.
+SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
+                           const ReadOptions& options);
+
+}  // namespace zenvor::scan

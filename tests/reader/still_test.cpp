@@ -1,0 +1,138 @@
+#include "scan/reader/still.h"
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "misread_fixtures.h"
+
+namespace zenvor::scan {
+namespace {
+
+using testing::CameraPose;
+using testing::DrawSheetFrame;
+using testing::DrawSheetOnTable;
+using testing::Photograph;
+using testing::SheetScene;
+using testing::TableScene;
+
+const std::string kKey = "ABCDEABCDE";
+
+SheetScene Answered() {
+    SheetScene s;
+    s.answers = kKey;
+    s.number = "12345";
+    return s;
+}
+
+ReadOptions Keyed() {
+    ReadOptions o;
+    o.key = kKey;
+    return o;
+}
+
+// The print faded toward the paper: contrast `alpha` of the original.
+cv::Mat Faded(const cv::Mat& frame, double alpha) {
+    cv::Mat out;
+    frame.convertTo(out, -1, alpha, testing::kPaper[0] * (1 - alpha));
+    return out;
+}
+
+TEST(ReadStill, AFadedPrintTheFirstTryMissesIsReadFurtherDown) {
+    const cv::Mat photo = Faded(DrawSheetFrame(Answered()), 0.25);
+    ASSERT_EQ(ReadSheet(photo, Keyed()).reason, "no marks");
+    const StillReading still = ReadStill(photo, Keyed());
+    ASSERT_TRUE(still.reading.read) << still.reading.reason;
+    EXPECT_GT(still.rung, 0);
+    EXPECT_EQ(still.tries, still.rung + 1);
+    EXPECT_EQ(still.reading.answers.answers, kKey);
+    EXPECT_EQ(still.reading.answers.dogru, 10);
+    EXPECT_EQ(still.reading.numberText, "12345");
+}
+
+TEST(ReadStill, APhotoThatReadsAtOnceIsReadWithTheConfiguredSettings) {
+    const cv::Mat photo = DrawSheetFrame(Answered());
+    const StillReading still = ReadStill(photo, Keyed());
+    const SheetReading once = ReadSheet(photo, Keyed());
+    ASSERT_TRUE(still.reading.read);
+    EXPECT_EQ(still.rung, 0);
+    EXPECT_EQ(still.tries, 1);
+    EXPECT_EQ(still.reading.answers.answers, once.answers.answers);
+    EXPECT_EQ(still.reading.marks, once.marks);
+}
+
+TEST(ReadStill, APhotoNoRungReadsKeepsTheFirstReason) {
+    struct Case {
+        std::string name;
+        ReadOptions options;
+        int tries;
+    };
+    ReadOptions likeARung = Keyed();
+    likeARung.c1 = StillLadder()[2].c1, likeARung.c2 = StillLadder()[2].c2, likeARung.b = StillLadder()[2].b;
+    const int rungs = static_cast<int>(StillLadder().size());
+    const Case cases[] = {
+        {"configured settings", Keyed(), 1 + rungs},
+        {"settings equal to a rung: that rung is skipped", likeARung, rungs},
+    };
+    const cv::Mat blank(480, 640, CV_8UC4, testing::kPaper);
+    for (const Case& c : cases) {
+        const StillReading still = ReadStill(blank, c.options);
+        EXPECT_FALSE(still.reading.read) << c.name;
+        EXPECT_EQ(still.rung, -1) << c.name;
+        EXPECT_EQ(still.tries, c.tries) << c.name;
+        EXPECT_EQ(still.reading.reason, "no marks") << c.name;
+    }
+    EXPECT_EQ(ReadStill(cv::Mat(), Keyed()).reading.reason, "no frame");
+}
+
+TEST(ReadStill, RescaledRungsFindTheMarksInThePhotosPixels) {
+    const SheetScene scene = Answered();
+    const cv::Mat photo = DrawSheetFrame(scene);
+    const SheetReading once = ReadSheet(photo, Keyed());
+    ASSERT_EQ(once.marks.size(), 5u);
+    for (const double scale : {0.5, 0.6, 0.75}) {
+        const SheetReading r = ReadStillRung(photo, {100, 200, 3, scale}, Keyed());
+        ASSERT_TRUE(r.read) << scale << ": " << r.reason;
+        ASSERT_EQ(r.marks.size(), 5u) << scale;
+        for (const cv::Point2d& m : r.marks) {
+            double nearest = 1e9;  // marks of equal y may come in either order
+            for (const cv::Point2d& o : once.marks) nearest = std::min(nearest, cv::norm(m - o));
+            EXPECT_LT(nearest, 1.0) << scale << ": " << m;
+        }
+        EXPECT_EQ(r.corrected.size(), cv::Size(kSheetWidth, kSheetHeight)) << scale;
+        EXPECT_EQ(r.answers.answers, kKey) << scale;
+    }
+}
+
+// The ladder retries frames the guard dropped; no rung may turn them into a misread.
+TEST(ReadStill, NoRungMisreadsWhatTheGuardDropped) {
+    TableScene table;
+    table.sheet = Answered();
+    SheetScene tilted = Answered();
+    const struct {
+        std::string name;
+        cv::Mat photo;
+    } cases[] = {
+        {"paper outline taken for a mark", DrawSheetOnTable(table)},
+        {"quarter turn", Photograph(tilted, CameraPose{10, 0, 30, 0.55}, {1280, 960})},
+    };
+    for (const auto& c : cases) {
+        ReadOptions exact = Keyed();
+        exact.guard = false;
+        const StillReading unguarded = ReadStill(c.photo, exact);
+        ASSERT_TRUE(unguarded.reading.read) << c.name;
+        EXPECT_NE(unguarded.reading.answers.answers, kKey) << c.name << ": the rules alone misread it";
+
+        const StillReading guarded = ReadStill(c.photo, Keyed());
+        if (guarded.reading.read) {
+            EXPECT_EQ(guarded.reading.answers.answers, kKey) << c.name << ", rung " << guarded.rung;
+            EXPECT_EQ(guarded.reading.numberText, "12345") << c.name;
+        } else {
+            EXPECT_EQ(guarded.reading.reason.rfind("guard: ", 0), 0u) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zenvor::scan
