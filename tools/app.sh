@@ -12,8 +12,9 @@ trap 'kill $SERVER 2>/dev/null || true' EXIT
 CAMERA=${ZENVOR_CAMERA:-}
 if [ -z "$CAMERA" ]; then
   if [ -e /dev/video0 ]; then CAMERA=0; else
-    [ -f "$OUT/sheet.avi" ] || "$BIN/zenvor-form" video --layout 20 --out "$OUT/sheet.avi" --seconds 4
+    [ -f "$OUT/sheet.avi" ] || "$BIN/zenvor-form" video --layout 20 --out "$OUT/sheet.avi" --seconds 4 --answers "ABCDEABCDEABCDBC*  A" --number 12345
     CAMERA=$OUT/sheet.avi
   fi
 fi
-"$BIN/zenvor" --camera "$CAMERA" "$@"
+# The sample sheet is graded against a demo key until a QR code chooses a test.
+"$BIN/zenvor" --camera "$CAMERA" --key ABCDEABCDEABCDEABCDE --type 4 --title2 "Örnek test" "$@"

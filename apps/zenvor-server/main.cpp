@@ -2,7 +2,9 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <thread>
 
@@ -38,6 +40,20 @@ void printDemo(const zenvor::server::DemoContent& demo) {
     std::cout << "The passwords are shown only now; the database keeps their hashes.\n";
 }
 
+// Signs the first demo account in and writes the session token to `path`, readable by
+// the user alone, so the command-line scanner can look tests up and upload.
+bool writeDemoToken(zenvor::server::Store& store, const zenvor::server::DemoContent& demo,
+                    const std::string& path) {
+    const auto& account = demo.accounts.at(0);
+    auto user = store.signIn(account.username, account.password);
+    if (!user) return false;
+    const mode_t old = ::umask(077);
+    std::ofstream out(path, std::ios::trunc);
+    ::umask(old);
+    out << store.openSession(user->id) << '\n';
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +67,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535));
     cli.add_option("--db", db, "SQLite database file")->capture_default_str();
     cli.add_flag("--seed-demo", seed, "Fill an empty database with demo users, tests and results");
+    std::string tokenFile;
+    cli.add_option("--token-file", tokenFile,
+                   "With --seed-demo: sign the teacher in and write the token to this file (mode 0600)");
     CLI11_PARSE(cli, argc, argv);
 
     // Signals go to one waiting thread, which stops the server cleanly.
@@ -65,9 +84,11 @@ int main(int argc, char** argv) {
         StderrLog log;
         zenvor::server::Store store({db, zenvor::server::PasswordCost::interactive()}, clock);
         if (seed) {
-            if (auto demo = zenvor::server::seedDemo(store))
+            if (auto demo = zenvor::server::seedDemo(store)) {
                 printDemo(*demo);
-            else
+                if (!tokenFile.empty() && !writeDemoToken(store, *demo, tokenFile))
+                    std::cerr << "zenvor-server: cannot write " << tokenFile << '\n';
+            } else
                 std::cout << "The database " << db << " already holds data; nothing was added.\n";
         }
         zenvor::server::ZenvorServer server(store, log);

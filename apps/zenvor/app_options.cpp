@@ -18,6 +18,11 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     cli.add_option("--seconds", o.seconds, "quit after this many seconds")
         ->check(CLI::PositiveNumber);
     cli.add_option("--log", o.logFile, "log file, or - for standard error (default: the state folder)");
+    cli.add_option("--key", o.key, "answer key the scanning screen grades against");
+    cli.add_option("--type", o.type, "wrong answers that cancel one correct answer (0: none)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--title1", o.title1, "test heading on the result panel");
+    cli.add_option("--title2", o.title2, "test name on the result panel");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -11,6 +11,11 @@ struct AppOptions {
     std::string screenshot;  // PNG written once the scanning screen shows a result
     double seconds = 0;      // > 0: end after this many seconds
     std::string logFile;     // empty: the state folder's zenvor.log; "-": standard error
+    // The test the scanning screen grades when no QR lookup chose one (empty key: none).
+    std::string key;         // answer key, one letter A-E per question
+    int type = 0;            // wrong answers that cancel one correct answer
+    std::string title1 = "Deneme Sınavı";
+    std::string title2;
 };
 
 // The options, or the exit code when the command line asks for help or is wrong

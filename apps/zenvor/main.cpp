@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     SpdLog log(LogOptions(o, env));
     const Settings settings = loadSettings(env, log);
     ResetMyData(settings);
+    if (!o.key.empty()) mydata().ftest = {o.title1, o.title2, o.key, o.type, ""};
     std::unique_ptr<Preferences> preferences = openDefaultPreferences(log, env);
     SystemClock clock;
     SeededRandom random(clock);
