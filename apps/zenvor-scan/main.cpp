@@ -1,5 +1,4 @@
 // zenvor-scan: read and grade answer forms from photos, folders, videos or a camera.
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "inputs.h"
 #include "progress.h"
 #include "report.h"
+#include "scan_all.h"
 #include "scan_input.h"
 #include "upload.h"
 
@@ -39,28 +39,6 @@ void writeAnnotation(const std::string& dir, const Input& input, const ScanOutco
     std::string stem = input.kind == Input::Kind::Camera ? "camera" + std::to_string(input.device)
                                                          : fs::path(input.path).stem().string();
     cv::imwrite((fs::path(dir) / (stem + ".png")).string(), bgr);
-}
-
-// Reads every input on `jobs` threads; results come back in input order.
-std::vector<ScanOutcome> scanAll(const std::vector<Input>& inputs, const Args& args,
-                                 Progress& progress) {
-    std::vector<ScanOutcome> outcomes(inputs.size());
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t i; (i = next++) < inputs.size();) {
-            outcomes[i] = ScanInput(inputs[i], args.scan);
-            if (!args.annotate.empty()) writeAnnotation(args.annotate, inputs[i], outcomes[i]);
-            progress.advance(outcomes[i].reading.read);
-        }
-    };
-    const unsigned n = std::min<std::size_t>(args.jobs, std::max<std::size_t>(1, inputs.size()));
-    // Parallel over inputs; each read itself stays on one core.
-    if (n > 1) cv::setNumThreads(1);
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
-    worker();
-    for (auto& t : threads) t.join();
-    return outcomes;
 }
 
 }  // namespace
@@ -131,7 +109,12 @@ int main(int argc, char** argv) {
     std::vector<ScanOutcome> outcomes;
     {
         Progress progress(expanded.inputs.size());
-        outcomes = scanAll(expanded.inputs, args, progress);
+        outcomes = ScanAll(expanded.inputs, args.scan, args.jobs,
+                           [&](std::size_t i, const ScanOutcome& outcome) {
+                               if (!args.annotate.empty())
+                                   writeAnnotation(args.annotate, expanded.inputs[i], outcome);
+                               progress.advance(outcome.reading.read);
+                           });
     }
     bool allRead = true;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
