@@ -34,15 +34,20 @@ RealPlatform::RealPlatform(PlatformOptions options)
     ResetMyData(settings);
 }
 
-Services RealPlatform::services(Device& device) {
-    // A scene's layout asks for a frame size; the configured source says where frames come from.
-    CameraFactory camera = [this](const CameraSettings& requested) {
-        CameraSettings s = requested;
-        s.source = settings.camera;
-        return std::make_unique<OpenCvCameraSource>(s, log);
-    };
+Services RealPlatform::services(Device& device, CameraFactory camera) {
+    if (!camera) {
+        // A scene's layout asks for a frame size; the setting says where frames come from.
+        camera = [this](const CameraSettings& requested) {
+            CameraSettings s = requested;
+            s.source = settings.camera;
+            return std::make_unique<OpenCvCameraSource>(s, log);
+        };
+    }
+    const std::filesystem::path data = UserDataFolder(processEnvironment());
+    std::error_code ignored;
+    std::filesystem::create_directories(data, ignored);
     return Services{log,  clock, random, *preferences, device, &http, &settings, camera,
-                    Assets::locateFolder(), UserDataFolder(processEnvironment()), nullptr};
+                    Assets::locateFolder(), data, nullptr};
 }
 
 void RegisterAllScenes(SceneRegistry& registry) {

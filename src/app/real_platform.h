@@ -28,8 +28,9 @@ class RealPlatform {
 public:
     explicit RealPlatform(PlatformOptions options = {});
 
-    // The services a scene gets; `device` belongs to the shell.
-    Services services(Device& device);
+    // The services a scene gets; `device` belongs to the shell. Without a camera
+    // factory of the shell's, the configured source opens through OpenCV.
+    Services services(Device& device, CameraFactory camera = {});
 
     SpdLog log;
     Settings settings;

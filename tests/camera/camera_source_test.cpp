@@ -6,7 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "camera/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/camera/rgba_frame.h"
 #include "platform/fakes/memory_log.h"
 

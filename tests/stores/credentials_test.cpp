@@ -6,7 +6,7 @@
 #include "platform/stores/file_preferences.h"
 #include "platform/stores/stored_preferences.h"
 #include "stores/file_helpers.h"
-#include "stores/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zenvor {
 namespace {

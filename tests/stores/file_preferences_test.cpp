@@ -8,7 +8,7 @@
 
 #include "platform/fakes/memory_log.h"
 #include "stores/file_helpers.h"
-#include "stores/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zenvor {
 namespace {

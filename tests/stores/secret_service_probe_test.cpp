@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "stores/temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stores/file_helpers.h"
-#include "stores/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zenvor {
 namespace {
