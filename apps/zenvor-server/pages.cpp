@@ -10,12 +10,20 @@ std::string page(const std::string& title, const std::string& head, const std::s
     return "<!DOCTYPE html>\n<html lang=\"tr\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
            "<title>" + htmlEscape(title) + "</title>" + head +
-           "<style>body{font-family:sans-serif;margin:1.5em;max-width:32em}"
+           "<style>body{font-family:'DejaVu Sans',sans-serif;margin:0;padding:1.5em;"
+           "background:#1b2233;color:#eef2f8}"
+           "main{max-width:28em;margin:0 auto;background:#f6f7fb;color:#1b2233;"
+           "border-radius:12px;padding:1.2em 1.4em}"
+           "h1{font-size:1.5em;margin:.2em 0 .6em}"
            "label,input,button{display:block;margin:.4em 0;font-size:1.1em}"
-           "input[type=checkbox]{display:inline}.msg{color:#b00020}"
-           "a.btn{display:block;padding:.7em;margin:.5em 0;background:#1565c0;color:#fff;"
-           "text-decoration:none;border-radius:6px;text-align:center}"
-           "li{margin:.6em 0}</style></head><body>\n" + body + "\n</body></html>\n";
+           "input:not([type=checkbox]){width:100%;box-sizing:border-box;"
+           "padding:.55em;border:1px solid #b8c0d0;border-radius:8px}"
+           "input[type=checkbox]{display:inline;width:auto}"
+           "button{font-family:inherit;width:100%;padding:.7em;border:0;border-radius:8px;background:#2f7de1;"
+           "color:#fff;font-weight:bold;margin-top:.9em}.msg{color:#b00020}"
+           "a.btn{display:block;padding:.7em;margin:.5em 0;background:#2f7de1;color:#fff;"
+           "text-decoration:none;border-radius:8px;text-align:center;font-weight:bold}"
+           "li{margin:.6em 0}</style></head><body><main>\n" + body + "\n</main></body></html>\n";
 }
 
 std::string link(const std::string& href, const std::string& text, const std::string& id = {}) {

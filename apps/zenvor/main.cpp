@@ -11,7 +11,9 @@
 #include "app_scenes.h"
 #include "platform/desktop/camera_factory.h"
 #include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/qt_web_view.h"
 #include "platform/desktop/theme.h"
+#include "platform/push.h"
 #include "state/mydata.h"
 
 namespace {
@@ -60,7 +62,13 @@ int main(int argc, char** argv) {
 
     Services services = platform.services(
         device, desktop::MakeCameraFactory(platform.settings.camera, platform.log));
+    // The sign-in screen's web view lies over the shell's scene view.
+    desktop::DesktopShell* shellWindow = nullptr;
+    services.webView = desktop::MakeWebViewFactory(
+        [&shellWindow]() -> QWidget* { return shellWindow ? &shellWindow->view() : nullptr; },
+        device, platform.log);
     desktop::DesktopShell window(services, device, std::move(registry), shell);
+    shellWindow = &window;
     window.finished = [](int code) { QCoreApplication::exit(code); };
     window.start();
     const int code = QApplication::exec();

@@ -1,12 +1,14 @@
 #include "app/real_platform.h"
 
 #include "catalogue/database_location.h"
+#include "contour_reader/optik_oku2.h"
 #include "catalogue/qr/qr_decode_test.h"
 #include "platform/camera/opencv_camera_source.h"
 #include "platform/engine/assets.h"
 #include "platform/stores/stored_preferences.h"
 #include "scan/screen/scan_manager.h"
 #include "state/mydata.h"
+#include "web/controller.h"
 
 namespace zenvor::app {
 namespace {
@@ -46,13 +48,15 @@ Services RealPlatform::services(Device& device, CameraFactory camera) {
     const std::filesystem::path data = UserDataFolder(processEnvironment());
     std::error_code ignored;
     std::filesystem::create_directories(data, ignored);
-    return Services{log,  clock, random, *preferences, device, &http, &settings, camera,
-                    Assets::locateFolder(), data, nullptr};
+    return Services{log,    clock, random, *preferences, device, &http, &settings, camera,
+                    Assets::locateFolder(), data, nullptr, {}, &push};
 }
 
 void RegisterAllScenes(SceneRegistry& registry) {
     scan::RegisterScanScene(registry);
     RegisterQrScene(registry);
+    web::RegisterWebScene(registry);
+    contour::RegisterContourReaderScene(registry);
 }
 
 }  // namespace zenvor::app

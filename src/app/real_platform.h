@@ -8,6 +8,7 @@
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/services.h"
 #include "platform/net/curl_http_client.h"
+#include "platform/push.h"
 #include "platform/stores/seeded_random.h"
 #include "platform/stores/spd_log.h"
 #include "platform/stores/system_clock.h"
@@ -38,6 +39,7 @@ public:
     SystemClock clock;
     SeededRandom random{clock};
     CurlHttpClient http;
+    NoPushClient push;  // no push service on the desktop
 };
 
 // Every scene this build has, under its scene name.

@@ -68,8 +68,9 @@ TEST(CatalogueDocument, TestLinesAreCutToSevenFieldsAndTheAnswerKeyIsTrimmed) {
 }
 
 TEST(CatalogueDocument, AKeyEndingInALineBreakInsideTheDocumentIsTrimmed) {
-    const auto& document = Document(ParseCatalogueDocument(
-        "<data>\n  <tarih>d</tarih>\n  <testler>\n    <test>1|9|T|U|K|B|ABCDE  \n</test>\n  </testler>\n</data>\n"));
+    const ParsedCatalogue parsed = ParseCatalogueDocument(
+        "<data>\n  <tarih>d</tarih>\n  <testler>\n    <test>1|9|T|U|K|B|ABCDE  \n</test>\n  </testler>\n</data>\n");
+    const CatalogueDocument& document = Document(parsed);
     ASSERT_EQ(document.tests.size(), 1u);
     EXPECT_EQ(document.tests[0].cevaplar, "ABCDE");
 }

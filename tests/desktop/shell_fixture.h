@@ -27,7 +27,7 @@ public:
         };
         Services services{log, clock, random, preferences, device, nullptr, nullptr,
                           camera.empty() ? CameraFactory{} : MakeCameraFactory(camera, log),
-                          std::move(assets), {}, nullptr};
+                          std::move(assets), {}, nullptr, {}, nullptr};
         shell = std::make_unique<DesktopShell>(services, device, std::move(registry), std::move(options));
         shell->finished = [this](int code) { exitCode = code; };
     }

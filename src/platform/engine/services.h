@@ -11,6 +11,8 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/push.h"
+#include "platform/webview.h"
 
 namespace zenvor {
 
@@ -33,6 +35,8 @@ struct Services {
     std::filesystem::path assets;     // the packaged, read-only assets folder
     std::filesystem::path dataFolder; // the user's writable data folder
     SceneHost* host = nullptr;        // set by the engine for the scenes it makes
+    WebViewFactory webView;           // empty: no embedded web view on this platform
+    PushClient* push = nullptr;       // nullptr: no push-messaging client
 };
 
 }  // namespace zenvor

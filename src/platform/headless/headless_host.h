@@ -24,14 +24,16 @@ public:
     HeadlessDevice device;
     HttpClient* http = nullptr;
     CameraFactory camera;
+    WebViewFactory webView;
+    PushClient* push = nullptr;
     const Settings* settings = nullptr;
     std::filesystem::path assets = Assets::locateFolder();
     std::filesystem::path dataFolder;
     SceneRegistry registry;
 
     Services services() {
-        return Services{log, clock, random, preferences, device, http, settings, camera,
-                        assets, dataFolder, nullptr};
+        return Services{log,    clock,      random,  preferences, device, http, settings,
+                        camera, assets, dataFolder, nullptr, webView, push};
     }
 
     // Makes the engine with the registry as it is now, loads `scene` and steps one

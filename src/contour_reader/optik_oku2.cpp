@@ -1,0 +1,284 @@
+#include "contour_reader/optik_oku2.h"
+
+#include <charconv>
+#include <exception>
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+#include "contour_reader/calibration_grid.h"
+#include "contour_reader/contour_marks.h"
+#include "contour_reader/texture_copy.h"
+
+namespace zenvor::contour {
+namespace {
+
+// Edge detector of the mark search: thresholds and aperture.
+constexpr double kCanny1 = 100;
+constexpr double kCanny2 = 200;
+constexpr int kCannyAperture = 3;
+const cv::Scalar kMarkBoxColour(255, 0, 0, 255);
+constexpr int kMarkBoxThickness = 2;
+constexpr int kMarksNeeded = 5;
+
+// Coordinates in the diagnostic lines: the shortest text that reads back the same.
+std::string Coordinate(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+CameraSettings CameraSettingsFromJson(const nlohmann::json& j) {
+    CameraSettings c;
+    const std::string device = j.value("requestedDeviceName", std::string());
+    if (!device.empty()) c.source = device;
+    c.requestedWidth = j.value("requestedWidth", c.requestedWidth);
+    c.requestedHeight = j.value("requestedHeight", c.requestedHeight);
+    c.requestedFPS = j.value("requestedFPS", c.requestedFPS);
+    c.requestedIsFrontFacing = j.value("requestedIsFrontFacing", c.requestedIsFrontFacing);
+    return c;
+}
+
+}  // namespace
+
+optik_oku2::optik_oku2(const Services& services) : Scene(services) {
+    useLayout(kSceneName);
+    cameraSurface = &widget<RawPicture>("cameraSurface");
+    img = &widget<RawPicture>("img");
+    inpx = &widget<TextInput>("inpx");
+    inpy = &widget<TextInput>("inpy");
+    x_aralik = &widget<TextInput>("x_aralik");
+    y_aralik = &widget<TextInput>("y_aralik");
+    soru = &widget<TextInput>("soru");
+    secenek = &widget<TextInput>("secenek");
+    yuvarlak = &widget<TextInput>("yuvarlak");
+    cameraSettings_ = CameraSettingsFromJson(values().value("cameraSource", nlohmann::json::object()));
+
+    handle("OnPlayButtonClick", [this] { OnPlayButtonClick(); });
+    handle("OnPauseButtonClick", [this] { OnPauseButtonClick(); });
+    handle("OnStopButtonClick", [this] { OnStopButtonClick(); });
+    handle("OnChangeCameraButtonClick", [this] { OnChangeCameraButtonClick(); });
+    handle("clickXY", [this] { clickXY(); });
+    handle("OnBackButtonClick", [this] { OnBackButtonClick(); });
+    handle("Restart", [this] { Restart(); });
+}
+
+// Closing the screen releases the camera source; its disposed event destroys the texture.
+optik_oku2::~optik_oku2() {
+    stopAllRoutines();
+    if (cameraSource) {
+        cameraSource->stop();
+        cameraSource->setEvents({});
+    }
+}
+
+void optik_oku2::start() {
+    device().setKeepAwake(true);
+    fpsMonitor = widgets().find<Label>("fpsMonitor");
+    openCamera();
+}
+
+void optik_oku2::openCamera() {
+    if (services().camera) cameraSource = services().camera(cameraSettings_);
+    if (!cameraSource) {
+        log().error("optik_oku2: no camera source on this device");
+        return;
+    }
+    CameraSource::Events events;
+    events.initialized = [this] { OnCameraInitialized(); };
+    events.disposed = [this] { OnCameraDisposed(); };
+    events.error = [this](int code) { OnCameraError(code); };
+    cameraSource->setEvents(std::move(events));
+    cameraSource->setDimFrontCameraWorkaround(true);
+    cameraSource->initialize();
+}
+
+void optik_oku2::OnCameraInitialized() {
+    log().info("OnCameraInitialized");
+    const cv::Mat* frame = cameraSource->currentFrame();
+    const int frameWidth = frame != nullptr ? frame->cols : cameraSettings_.requestedWidth;
+    const int frameHeight = frame != nullptr ? frame->rows : cameraSettings_.requestedHeight;
+    texture = cv::Mat(frameHeight, frameWidth, CV_8UC4, cv::Scalar::all(0));
+    showTexture();
+
+    const int screenWidth = device().screenWidth(), screenHeight = device().screenHeight();
+    const std::string orientation(OrientationName(device().orientation()));
+    log().info("Screen.width " + std::to_string(screenWidth) + " Screen.height " +
+               std::to_string(screenHeight) + " Screen.orientation " + orientation);
+    if (fpsMonitor != nullptr) {
+        fpsMonitor->text += "width: " + std::to_string(frameWidth) + "\nheight: " +
+                            std::to_string(frameHeight) + "\norientation: " + orientation + "\n";
+    }
+
+    // The whole frame stays visible whichever way the screen is longer.
+    const float w = static_cast<float>(frameWidth), h = static_cast<float>(frameHeight);
+    const float sw = static_cast<float>(screenWidth), sh = static_cast<float>(screenHeight);
+    cameraSurface->viewHalfHeight = sh / h > sw / w ? w * sh / sw / 2 : h / 2;
+
+    if (cameraSource->isFrontFacing()) cameraSource->setFlipHorizontal(true);
+}
+
+void optik_oku2::OnCameraDisposed() {
+    if (cameraSurface->picture.data == texture.data) cameraSurface->picture = cv::Mat();
+    texture.release();
+}
+
+void optik_oku2::OnCameraError(int errorCode) {
+    log().error("OnCameraError " + std::to_string(errorCode));
+}
+
+void optik_oku2::update(double /*frameSeconds*/) {
+    if (!cameraSource) return;
+    cameraSource->poll();
+    if (!cameraSource->isPlaying() || !cameraSource->didUpdateThisFrame()) return;
+    const cv::Mat* frame = cameraSource->currentFrame();
+    if (frame == nullptr || frame->empty()) return;
+    // A copy: the search draws on it, and the source's frame is not ours to change.
+    rgbaMat = frame->clone();
+
+    if (stopMe) {
+        cameraSource->stop();
+        CopyToTexture(outputMat, texture, false);
+    } else {
+        CopyToTexture(rgbaMat, texture, true);
+    }
+    showTexture();
+
+    if (frameCounter == 2) {
+        StartThread();
+        frameCounter = 0;
+    }
+    ++frameCounter;
+}
+
+void optik_oku2::showTexture() { cameraSurface->picture = texture; }
+
+void optik_oku2::StartThread() {
+    if (stopMe) return;
+    try {
+        cv::Mat edges;
+        cv::cvtColor(rgbaMat, grayMat, cv::COLOR_RGBA2GRAY);
+        cv::Canny(grayMat, edges, kCanny1, kCanny2, kCannyAperture);
+        grayMat = edges;
+
+        std::vector<std::vector<cv::Point>> contours;
+        Hierarchy hierarchy;
+        cv::findContours(grayMat, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+        mark = 0;
+        FiveMarks found{A, B, C, D, E};
+        std::vector<cv::Point2d> centres(contours.size());
+        for (size_t i = 0; i < contours.size(); ++i) {
+            centres[i] = ContourCentre(contours[i]);
+            if (!IsRegistrationMark(hierarchy, static_cast<int>(i))) continue;
+            cv::rectangle(rgbaMat, cv::boundingRect(contours[i]), kMarkBoxColour, kMarkBoxThickness);
+            if (mark < kMarksNeeded) found[static_cast<size_t>(mark)] = static_cast<int>(i);
+            ++mark;
+        }
+        A = found[0], B = found[1], C = found[2], D = found[3], E = found[4];
+
+        if (mark >= kMarksNeeded) {
+            const CornerChoice choice = ChooseCorners(found, centres, mydistance);
+            const MarkDistances& d = choice.distances;
+            AB = d[0], AC = d[1], AD = d[2], AE = d[3], BC = d[4];
+            BD = d[5], BE = d[6], CD = d[7], CE = d[8], DE = d[9];
+            p1Point = choice.corners.p1Point;
+            p2Point = choice.corners.p2Point;
+            p3Point = choice.corners.p3Point;
+            p4Point = choice.corners.p4Point;
+        }
+
+        if (const auto c = corners()) {
+            logCorners();
+            stopMe = true;
+            outputMat = CorrectPerspective(rgbaMat, *c, width, height);
+            showCorrectedPicture();
+            return;
+        }
+        clearCorners();
+        stopMe = false;
+    } catch (const cv::Exception& e) {
+        log().error("Reader Error: " + e.err);
+    } catch (const std::exception& e) {
+        log().error(std::string("Reader Error: ") + e.what());
+    }
+}
+
+std::optional<SheetCorners> optik_oku2::corners() const {
+    if (!p1Point || !p2Point || !p3Point || !p4Point) return std::nullopt;
+    return SheetCorners{*p1Point, *p2Point, *p3Point, *p4Point};
+}
+
+void optik_oku2::clearCorners() {
+    p1Point.reset();
+    p2Point.reset();
+    p3Point.reset();
+    p4Point.reset();
+}
+
+void optik_oku2::logCorners() const {
+    std::string line;
+    const std::array<std::pair<const char*, cv::Point2d>, 4> points{{
+        {"p1:", *p1Point}, {"----p2:", *p2Point}, {"----p3:", *p3Point}, {"----p4:", *p4Point}}};
+    for (const auto& [label, p] : points) line += label + Coordinate(p.x) + "-" + Coordinate(p.y);
+    log().info(line);
+}
+
+void optik_oku2::showCorrectedPicture() {
+    cv::Mat sprite;
+    CopyToTexture(outputMat, sprite, true);
+    img->picture = sprite;
+    img->pivot = {0.5, 0.5};
+}
+
+// The camera boundary has no pause: playing opens the stopped source again, and
+// its ready event makes a fresh texture.
+void optik_oku2::OnPlayButtonClick() {
+    if (cameraSource && !cameraSource->isPlaying()) cameraSource->initialize();
+}
+
+void optik_oku2::OnPauseButtonClick() {
+    if (cameraSource) cameraSource->stop();
+}
+
+void optik_oku2::OnStopButtonClick() {
+    if (cameraSource) cameraSource->stop();
+}
+
+void optik_oku2::OnChangeCameraButtonClick() {
+    if (!cameraSource) return;
+    cameraSettings_.requestedIsFrontFacing = !cameraSource->isFrontFacing();
+    cameraSource->stop();
+    cameraSource->setEvents({});
+    cameraSource.reset();
+    openCamera();
+}
+
+void optik_oku2::clickXY() { startRoutine(CEVAPOKU_Zvr2(outputMat)); }
+
+Routine optik_oku2::CEVAPOKU_Zvr2(cv::Mat picture) {
+    cv::Mat copy = picture.clone();
+    if (copy.empty()) {
+        // Before the first freeze there is nothing to draw on.
+        log().info("CEVAPOKU_Zvr2: no corrected picture yet");
+        co_return;
+    }
+    const CalibrationGrid grid = ReadCalibrationGrid(
+        {inpx->text, inpy->text, x_aralik->text, y_aralik->text, soru->text, secenek->text,
+         yuvarlak->text});
+    DrawCalibrationGrid(copy, grid);
+    CopyToTexture(copy, texture, false);
+    showTexture();
+    copy.release();
+    co_await wait(0.1);
+}
+
+void optik_oku2::OnBackButtonClick() { loadScene(std::string(kBackScene)); }
+
+// A fresh copy of this screen: live again, with an empty pair list.
+void optik_oku2::Restart() { loadScene(std::string(kSceneName)); }
+
+void RegisterContourReaderScene(SceneRegistry& registry) {
+    registry.add<optik_oku2>(std::string(optik_oku2::kSceneName));
+}
+
+}  // namespace zenvor::contour

@@ -1,0 +1,57 @@
+#pragma once
+// The embedded web view on the desktop: a Qt WebEngine view laid over the shell's
+// scene view while the scene shows it. zenvor:// navigations are caught before they
+// leave and reported as in-page messages with the address of the page that asked;
+// only the top page may send them (a frame inside it could be any site).
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/webview.h"
+
+namespace zenvor::desktop {
+
+class QtWebView final : public WebView {
+public:
+    // `parent` is the widget the view lies over (the scene view); frames are in the
+    // device's screen pixels, which cover the whole parent.
+    QtWebView(QWidget& parent, const Device& device, Log& log);
+    ~QtWebView() override;
+
+    void setEvents(Events events) override;
+    void setFrame(int x, int y, int width, int height) override;
+    void load(const std::string& url) override;
+    void show(double transitionSeconds) override;
+    void hide(double transitionSeconds) override;
+    bool visible() const override;
+    bool canGoBack() const override;
+    void goBack() override;
+
+    QWebEngineView* view() const { return view_; }
+
+private:
+    class Page;
+    class ResizeWatch;
+    void place();
+    void backKey();
+    void navigationCaught(const QUrl& url, bool isMainFrame);
+
+    QPointer<QWidget> parent_;
+    const Device& device_;
+    Log& log_;
+    QPointer<QWebEngineView> view_;
+    QPointer<Page> page_;
+    std::unique_ptr<ResizeWatch> resizeWatch_;
+    Events events_;
+    QRect frame_;  // screen pixels; empty: the whole parent
+};
+
+// Web views over the widget `parent()` returns (nullptr: none yet, no web view).
+WebViewFactory MakeWebViewFactory(std::function<QWidget*()> parent, const Device& device, Log& log);
+
+}  // namespace zenvor::desktop

@@ -1,0 +1,217 @@
+#include "web/controller.h"
+
+#include "platform/in_page_message.h"
+#include "state/mydata.h"
+#include "state/preference_keys.h"
+#include "state/unique_id.h"
+#include "web/push_registration.h"
+#include "web/web_addresses.h"
+
+namespace zenvor::web {
+namespace {
+
+std::string Stored(const Preferences& preferences, std::string_view key) {
+    return preferences.get(key).value_or("");
+}
+
+}  // namespace
+
+controller::controller(const Services& services)
+    : Scene(services) {
+    useLayout(kSceneName);
+    cgPanel = &widget<Group>("cgPanel");
+    txtLoading = &widget<Label>("txtLoading");
+    cgCikis = &widget<Group>("cgCikis");
+    debugui = &widget<Label>("debugui");
+    progress_ = std::make_unique<progress>(services.push, *debugui, services.log);
+    handle("back", [this] { back(); });
+    handle("btnEvetClick", [this] { btnEvetClick(); });
+    handle("btnHayirClick", [this] { btnHayirClick(); });
+}
+
+controller::~controller() {
+    // Routines and subscriptions call into this scene; they go first.
+    stopAllRoutines();
+    pushSubscription_.reset();
+    progress_.reset();
+    if (webView) webView->setEvents({});
+}
+
+void controller::start() {
+    MyData& state = mydata();
+    Preferences& preferences = services().preferences;
+    const std::string token = Stored(preferences, prefkey::token);
+    startPushCheck();
+    if (auto routine = progress_->Start()) startRoutine(std::move(*routine));
+
+    const StartAddress choice =
+        ChooseStartAddress(state, token, Stored(preferences, prefkey::remember));
+    state.runner = choice.runner;
+    if (choice.setsSignedIn) state.uygulama_ici_gezinti = true;
+    if (choice.signsInByToken) {
+        state.login_ok = 1;
+        registerPushToken(token);
+    }
+    openWebView(state.runner);
+}
+
+void controller::startPushCheck() {
+    auto check = StartPushCheck(services().push, log());
+    if (!check) return;
+    startRoutine(AwaitPushAvailability(std::move(check), log(), [this] {
+        pushSubscription_ = std::make_unique<PushSubscription>(
+            *services().push,
+            PushHandlers{[this](const std::string& t) { OnTokenReceived(t); },
+                         [this](const PushMessage& m) { OnMessageReceived(m); }});
+    }));
+}
+
+void controller::openWebView(const std::string& url) {
+    if (services().webView) webView = services().webView();
+    if (!webView) {
+        log().error("giris: this platform has no web view");
+        txtLoading->text = kNoWebViewMessage;
+        return;
+    }
+    webView->setFrame(0, 0, device().screenWidth(), device().screenHeight());
+    // Handlers first, so that no event of the first page is missed.
+    AddNewWebWiew();
+    log().info("giris: loading " + LoggableAddress(url));
+    webView->load(url);
+    webView->show(kTransitionSeconds);
+}
+
+void controller::AddNewWebWiew() {
+    WebView::Events events;
+    events.messageReceived = [this](const WebMessage& m) { onWebMessage(m); };
+    events.shouldClose = [this] { return shouldClose(); };
+    events.pageFinished = [this](int, const std::string&) { cgPanel->hide(); };
+    webView->setEvents(std::move(events));
+}
+
+bool controller::shouldClose() {
+    webView->hide(kTransitionSeconds);
+    cgCikis->show();
+    return false;
+}
+
+void controller::onWebMessage(const WebMessage& message) {
+    // Only the main server's own pages may sign in, open screens or quit.
+    if (!SameOrigin(message.pageUrl, mydata().mainUrl)) {
+        const std::string origin = UrlOrigin(message.pageUrl);
+        log().error("giris: in-page message \"" + message.path + "\" from " +
+                    (origin.empty() ? std::string("a page of no web origin") : origin) +
+                    " ignored");
+        return;
+    }
+    log().info("giris: in-page message \"" + message.path + "\"");
+    if (message.path == "login") {
+        login(message);
+    } else if (message.path == "login2") {
+        // The sign-in by token has been accepted; nothing to do.
+    } else if (message.path == "qr_cam") {
+        loadScene("qr_cam");
+    } else if (message.path == "optic_read") {
+        if (!message.has("test_no")) {
+            log().error("giris: in-page message \"optic_read\" lacks test_no; ignored");
+            return;
+        }
+        loadScene("optik_oku");
+    } else if (message.path == "app_exit") {
+        device().quit();
+    } else {
+        log().info("giris: unknown in-page message ignored");
+    }
+}
+
+void controller::login(const WebMessage& message) {
+    const bool remembered = message.arg("remember") == "1";
+    const bool complete = message.has("location") && message.has("token") &&
+                          message.has("remember") &&
+                          (!remembered || (message.has("username") && message.has("password")));
+    if (!complete) {
+        log().error("giris: in-page message \"login\" lacks an argument; ignored");
+        return;
+    }
+    MyData& state = mydata();
+    Preferences& preferences = services().preferences;
+    const std::string location = message.arg("location");
+    const std::string token = message.arg("token");
+    state.uygulama_ici_gezinti = true;
+    preferences.set(prefkey::location, location);
+    preferences.set(prefkey::token, token);
+    preferences.set(prefkey::remember, message.arg("remember"));
+    registerPushToken(token);
+    if (remembered) {
+        preferences.set(prefkey::username, message.arg("username"));
+        preferences.set(prefkey::password, message.arg("password"));
+    } else {
+        // Not to be remembered: no earlier password stays behind either.
+        preferences.remove(prefkey::username);
+        preferences.remove(prefkey::password);
+    }
+    state.locationUrl = location;
+    webView->load(StartPageAddress(state, location));
+}
+
+void controller::registerPushToken(const std::string& token) {
+    const std::string fcm = Stored(services().preferences, prefkey::fcmToken);
+    if (fcm.empty()) return;
+    const Services& s = services();
+    startRoutine(JsonVeriGetir(fcm, token, GetUniqueID(s.preferences, s.clock, s.random, s.log),
+                               OperatingSystemName()));
+}
+
+Routine controller::JsonVeriGetir(std::string fcm, std::string token, std::string device_id,
+                                  std::string os) {
+    HttpRequest request = BuildPushRegistration(mydata().mainUrl + mydata().fcmApiUrl, token, fcm,
+                                                device_id, os);
+    HttpResponse response;
+    if (services().http == nullptr) {
+        response.error = "no network in this run";
+    } else {
+        response = co_await zenvor::request(services().http->send(std::move(request)));
+    }
+    if (response.ok()) {
+        log().info(kRegistrationResultPrefix + response.body);
+    } else {
+        log().error("giris: push token registration failed: " + response.error);
+    }
+}
+
+void controller::OnTokenReceived(const std::string& token) {
+    // Registered at the next sign-in, not now.
+    services().preferences.set(prefkey::fcmToken, token);
+}
+
+void controller::OnMessageReceived(const PushMessage& message) {
+    log().info("Received a new message from: " + message.from);
+}
+
+void controller::back() {
+    if (webView) webView->goBack();
+}
+
+void controller::btnEvetClick() { device().quit(); }
+
+void controller::btnHayirClick() {
+    cgCikis->hide();
+    if (webView) webView->show(kTransitionSeconds);
+}
+
+void controller::onBackKey() {
+    if (!webView) return;
+    if (!webView->visible()) {
+        btnHayirClick();
+    } else if (webView->canGoBack()) {
+        back();
+    } else {
+        shouldClose();
+    }
+}
+
+void RegisterWebScene(SceneRegistry& registry) {
+    registry.add<controller>(std::string(controller::kSceneName));
+}
+
+}  // namespace zenvor::web

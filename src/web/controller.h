@@ -1,0 +1,73 @@
+#pragma once
+// The web screen (scene "giris"): shows the main server's pages in an embedded web
+// view, signs the user in (by the sign-in page or by the stored token), acts on the
+// pages' in-page messages and registers the push token with the main server.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_registry.h"
+#include "platform/engine/widgets.h"
+#include "platform/push.h"
+#include "platform/webview.h"
+#include "web/progress.h"
+#include "web/push_subscription.h"
+
+namespace zenvor::web {
+
+inline constexpr const char* kNoWebViewMessage = "Bu platformda web görünümü yok.";
+inline constexpr double kTransitionSeconds = 0.4;
+
+class controller : public Scene {
+public:
+    static constexpr std::string_view kSceneName = "giris";
+
+    explicit controller(const Services& services);
+    ~controller() override;
+
+    // Reads the stored token, starts the push check, chooses the address, creates
+    // the web view and loads it.
+    void start() override;
+    // Back one page; at the first page the exit question; with the question shown,
+    // back to the page.
+    void onBackKey() override;
+
+    // Subscribes the web view's message, should-close and page-finished handlers.
+    void AddNewWebWiew();
+    // Sends the push-token registration and logs its outcome.
+    Routine JsonVeriGetir(std::string fcm, std::string token, std::string device_id,
+                          std::string os);
+    void OnTokenReceived(const std::string& token);
+    void OnMessageReceived(const PushMessage& message);
+    // Buttons.
+    void back();
+    void btnEvetClick();
+    void btnHayirClick();
+
+    // Widgets of the layout; the layout owns them.
+    Group* cgPanel = nullptr;   // cover until a page has loaded
+    Label* txtLoading = nullptr;
+    Group* cgCikis = nullptr;   // the exit question under the web view
+    Label* debugui = nullptr;   // progress's label
+    // Null when the platform has no web view.
+    std::unique_ptr<WebView> webView;
+
+private:
+    void onWebMessage(const WebMessage& message);
+    void login(const WebMessage& message);
+    bool shouldClose();
+    // Starts the registration with the stored push token, if there is one.
+    void registerPushToken(const std::string& token);
+    void startPushCheck();
+    void openWebView(const std::string& url);
+
+    std::unique_ptr<progress> progress_;
+    std::unique_ptr<PushSubscription> pushSubscription_;
+};
+
+// Registers "giris".
+void RegisterWebScene(SceneRegistry& registry);
+
+}  // namespace zenvor::web

@@ -1,0 +1,53 @@
+#include "web/web_addresses.h"
+
+#include <cctype>
+
+namespace zenvor::web {
+namespace {
+
+// RFC 3986 unreserved characters kept, everything else %XX.
+std::string PercentEncode(const std::string& text) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string SignInPageAddress(const MyData& state) { return state.mainUrl + state.loginUrl; }
+
+std::string TokenSignInAddress(const MyData& state, const std::string& token) {
+    return state.mainUrl + state.auto_login + PercentEncode(token) + "&corporation=" +
+           PercentEncode(state.kurumkodu);
+}
+
+std::string StartPageAddress(const MyData& state, const std::string& location) {
+    return state.mainUrl + location;
+}
+
+std::string LoggableAddress(const std::string& url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+StartAddress ChooseStartAddress(const MyData& state, const std::string& token,
+                                const std::string& remember) {
+    if (state.login_ok == 0) {
+        if (remember == "1" && !token.empty())
+            return {TokenSignInAddress(state, token), true, true};
+        return {SignInPageAddress(state), false, false};
+    }
+    if (state.uygulama_ici_gezinti && !token.empty())
+        return {TokenSignInAddress(state, token), true, false};
+    return {state.runner, false, false};
+}
+
+}  // namespace zenvor::web

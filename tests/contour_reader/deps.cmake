@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_contour_reader zenvor_headless zenvor_sheet_fixtures)

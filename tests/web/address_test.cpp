@@ -1,0 +1,139 @@
+#include "web_fixture.h"
+
+#include "web/web_addresses.h"
+
+namespace zenvor::web::test {
+namespace {
+
+TEST(ChooseStartAddress, Table) {
+    struct Row {
+        const char* name;
+        int login_ok;
+        bool signedIn;
+        const char* token;
+        const char* remember;
+        const char* expect;  // "page", "token" or "runner"
+        bool signsInByToken;
+        bool setsSignedIn;
+    };
+    const Row rows[] = {
+        {"first run", 0, false, "", "", "page", false, false},
+        {"remembered", 0, false, "t", "1", "token", true, true},
+        {"token not remembered", 0, true, "t", "0", "page", false, false},
+        {"remembered without token", 0, false, "", "1", "page", false, false},
+        {"again after token sign-in", 1, true, "t", "0", "token", true, false},
+        {"signed in, token gone", 1, true, "", "1", "runner", false, false},
+        {"not signed in this run", 1, false, "t", "1", "runner", false, false},
+    };
+    MyData state;
+    state.mainUrl = "http://m";
+    state.loginUrl = "/login";
+    state.kurumkodu = "12345";
+    state.runner = "http://m/left-by-scanner";
+    for (const Row& row : rows) {
+        state.login_ok = row.login_ok;
+        state.uygulama_ici_gezinti = row.signedIn;
+        const StartAddress got = ChooseStartAddress(state, row.token, row.remember);
+        const std::string expect = std::string(row.expect) == "page"    ? SignInPageAddress(state)
+                                   : std::string(row.expect) == "token" ? TokenSignInAddress(state, row.token)
+                                                                        : state.runner;
+        EXPECT_EQ(got.runner, expect) << row.name;
+        EXPECT_EQ(got.signsInByToken, row.signsInByToken) << row.name;
+        EXPECT_EQ(got.setsSignedIn, row.setsSignedIn) << row.name;
+    }
+}
+
+TEST(TokenSignInAddress, StoredValuesCannotAddArguments) {
+    MyData state;
+    state.mainUrl = "http://m";
+    state.kurumkodu = "12345";
+    EXPECT_EQ(TokenSignInAddress(state, "ab&corporation=9"),
+              "http://m/controller/action_login_token.php?action=token_login&token=ab%26corporation%3D9"
+              "&corporation=12345");
+    EXPECT_EQ(LoggableAddress("http://m/a.php?token=x#y"), "http://m/a.php");
+}
+
+TEST_F(WebScreen, FirstRunLoadsTheSignInPageFullScreen) {
+    open();
+    ASSERT_NE(views.current, nullptr);
+    EXPECT_EQ(view().loads, std::vector<std::string>{signInPage()});
+    EXPECT_EQ(mydata().runner, signInPage());
+    EXPECT_TRUE(view().shown);
+    EXPECT_DOUBLE_EQ(view().lastTransition, 0.4);
+    EXPECT_EQ(view().frame.width, host.device.screenWidth());
+    EXPECT_EQ(view().frame.height, host.device.screenHeight());
+    EXPECT_EQ(mydata().login_ok, 0);
+    EXPECT_TRUE(http.requests.empty());
+}
+
+TEST_F(WebScreen, RememberedTokenSignsInAndRegistersThePushToken) {
+    host.preferences.set("token", kToken);
+    host.preferences.set("remember", "1");
+    host.preferences.set("fcmToken", "fcm-1");
+    http.reply(FakeHttpClient::ok(R"({"status":true,"message":"Cihaz kaydedildi."})"));
+    open();
+    EXPECT_EQ(view().loads, std::vector<std::string>{tokenSignIn()});
+    EXPECT_EQ(mydata().login_ok, 1);
+    EXPECT_TRUE(mydata().uygulama_ici_gezinti);
+    ASSERT_EQ(http.requests.size(), 1u);
+    frames(2);
+    EXPECT_TRUE(host.log.contains(R"(token gönderim sonucu   : {"status":true)"));
+}
+
+TEST_F(WebScreen, RunnerLeftByAnotherScreenIsLoadedOnlyWithoutAStoredToken) {
+    open();  // sign-in page; then a sign-in by token happened earlier in this run
+    mydata().login_ok = 1;
+    mydata().uygulama_ici_gezinti = true;
+    mydata().runner = std::string(kMain) + "/sonuc.php";
+    open();
+    EXPECT_EQ(view().loads, std::vector<std::string>{std::string(kMain) + "/sonuc.php"});
+
+    host.preferences.set("token", kToken);
+    mydata().runner = std::string(kMain) + "/sonuc.php";
+    open();
+    EXPECT_EQ(view().loads, std::vector<std::string>{tokenSignIn()});
+}
+
+TEST_F(WebScreen, WithoutAWebViewShowsAMessage) {
+    withWebView = false;
+    open();
+    EXPECT_EQ(screen().txtLoading->text, kNoWebViewMessage);
+    EXPECT_TRUE(host.log.contains("no web view"));
+    engine().backKey();  // nothing to go back in
+}
+
+TEST_F(WebScreen, CoverHidesWhenAPageFinishes) {
+    open();
+    EXPECT_TRUE(screen().cgPanel->shown());
+    frames(30);
+    EXPECT_TRUE(screen().cgPanel->shown());  // only a finished page hides it
+    view().finishLoading(200);
+    EXPECT_FALSE(screen().cgPanel->shown());
+    screen().cgPanel->show();
+    view().finishLoading(404);
+    EXPECT_FALSE(screen().cgPanel->shown());
+}
+
+TEST_F(WebScreen, BackKeyGoesBackThenAsksToQuit) {
+    open();
+    view().navigate(std::string(kMain) + "/anasayfa.php");
+    engine().backKey();
+    EXPECT_EQ(view().currentUrl(), signInPage());
+    EXPECT_TRUE(view().shown);
+
+    engine().backKey();  // first page: the exit question
+    EXPECT_FALSE(view().shown);
+    EXPECT_TRUE(screen().cgCikis->shown());
+
+    EXPECT_TRUE(screen().tap("btnHayir"));
+    EXPECT_TRUE(view().shown);
+    EXPECT_FALSE(screen().cgCikis->shown());
+
+    view().pressBack();  // the view's own back key reaches the same question
+    EXPECT_FALSE(view().shown);
+    EXPECT_TRUE(screen().tap("btnEvet"));
+    EXPECT_EQ(host.device.quits, 1);
+}
+
+}  // namespace
+}  // namespace zenvor::web::test

@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_web zenvor_headless zenvor_state zenvor_server_lib)
