@@ -26,10 +26,10 @@ void SceneView::guarded(const std::function<void()>& call) {
     }
 }
 
-void SceneView::callHandler(const std::string& handler) {
+void SceneView::callHandler(const std::string& handler, const Widget* source) {
     Scene* scene = engine_.currentScene();
     if (scene == nullptr || handler.empty()) return;
-    guarded([&] { scene->press(handler); });
+    guarded([&] { scene->press(handler, source); });
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event) {
@@ -65,11 +65,11 @@ void SceneView::mouseReleaseEvent(QMouseEvent* event) {
 void SceneView::release(Widget& control) {
     if (auto* button = dynamic_cast<Button*>(&control)) {
         const std::string handler = button->onPress;
-        callHandler(handler);
+        callHandler(handler, button);
     } else if (auto* toggle = dynamic_cast<Toggle*>(&control)) {
         toggle->isOn = !toggle->isOn;
         const std::string handler = toggle->onChange;
-        callHandler(handler);
+        callHandler(handler, toggle);
     }
 }
 
@@ -82,7 +82,7 @@ void SceneView::setSlider(Slider& slider, QPointF viewPoint) {
     if (value == slider.value) return;
     slider.value = value;
     const std::string handler = slider.onChange;
-    callHandler(handler);
+    callHandler(handler, &slider);
 }
 
 void SceneView::wheelEvent(QWheelEvent* event) {

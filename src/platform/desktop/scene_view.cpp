@@ -34,7 +34,7 @@ SceneView::SceneView(Engine& engine, const std::uint64_t& sceneSerial, DesktopDe
         if (input == nullptr) return;
         input->text = text.toStdString();
         const std::string handler = input->onChange;
-        callHandler(handler);
+        callHandler(handler, input);
     });
     connect(editor_, &QLineEdit::returnPressed, this, [this] { closeEditor(); });
 }

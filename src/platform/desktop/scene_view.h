@@ -65,7 +65,7 @@ private:
 
     // Runs a scene call; a failure goes to onFailure instead of through Qt.
     void guarded(const std::function<void()>& call);
-    void callHandler(const std::string& handler);
+    void callHandler(const std::string& handler, const Widget* source = nullptr);
     void release(Widget& control);
     void setSlider(Slider& slider, QPointF viewPoint);
     void openEditor(TextInput& input);

@@ -2,6 +2,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/scene_host.h"
+#include "platform/engine/widgets.h"
 
 namespace zenvor {
 
@@ -24,19 +25,32 @@ bool Scene::hasHandler(std::string_view handler) const {
     return handlers_.find(handler) != handlers_.end();
 }
 
-void Scene::press(std::string_view handler) {
+void Scene::press(std::string_view handler, const Widget* source) {
     auto it = handlers_.find(handler);
     if (it == handlers_.end())
         throw std::out_of_range("scene has no handler \"" + std::string(handler) + "\"");
     // A copy: the handler may register or replace handlers.
     std::function<void()> call = it->second;
+    struct Restore {
+        const Widget*& slot;
+        const Widget* old;
+        ~Restore() { slot = old; }
+    } restore{pressed_, pressed_};
+    pressed_ = source;
     call();
+}
+
+std::optional<int> Scene::pressedRow() const {
+    for (const Widget* w = pressed_; w != nullptr; w = w->parent())
+        if (w->parent() != nullptr && dynamic_cast<const ListGrid*>(w->parent()) != nullptr)
+            return RowIndex(*w);
+    return std::nullopt;
 }
 
 bool Scene::tap(std::string_view buttonName) {
     Button* button = root_->find<Button>(buttonName);
     if (button == nullptr || !button->interactable || !TakesInput(*button)) return false;
-    press(button->onPress);
+    press(button->onPress, button);
     return true;
 }
 

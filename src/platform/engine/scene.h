@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,8 +33,14 @@ public:
     virtual void onBackKey() {}
 
     // Calls the handler registered under `handler`; throws std::out_of_range when
-    // the scene has none by that name (a layout naming a missing handler).
-    void press(std::string_view handler);
+    // the scene has none by that name (a layout naming a missing handler). `source`
+    // is the control that was touched, if any: the handler reads it through
+    // pressedWidget() / pressedRow(), as a list row's button must.
+    void press(std::string_view handler, const Widget* source = nullptr);
+    // While a handler runs: the control that called it (nullptr when called by name).
+    const Widget* pressedWidget() const { return pressed_; }
+    // While a handler runs: the index of the list row holding the pressed control.
+    std::optional<int> pressedRow() const;
     bool hasHandler(std::string_view handler) const;
     // A touch on the named button: presses its handler if the button takes input.
     // False when it does not, or when there is no such button.
@@ -77,6 +84,7 @@ private:
     Group* root_ = nullptr;
     RoutineSet routines_;
     std::map<std::string, std::function<void()>, std::less<>> handlers_;
+    const Widget* pressed_ = nullptr;
 };
 
 }  // namespace zenvor
