@@ -16,5 +16,6 @@ if [ -z "$CAMERA" ]; then
     CAMERA=$OUT/sheet.avi
   fi
 fi
-# The sample sheet is graded against a demo key until a QR code chooses a test.
-"$BIN/zenvor" --camera "$CAMERA" --key ABCDEABCDEABCDEABCDE --type 4 --title2 "Örnek test" "$@"
+# Straight to the scanning screen: the sample sheet is graded against a demo key
+# until a QR code chooses a test (Geri leads on to the sign-in pages).
+"$BIN/zenvor" --scene optik_oku --camera "$CAMERA" --key ABCDEABCDEABCDEABCDE --type 4 --title2 "Örnek test" "$@"
