@@ -2,6 +2,15 @@
 
 #include "catalogue/database_location.h"
 #include "contour_reader/optik_oku2.h"
+#include "results/answer_sheet/optik_source.h"
+#include "results/charts/chart_scene.h"
+#include "results/reports/raporal.h"
+#include "results/review/review_scene.h"
+#include "results/score/hesapla_view.h"
+#include "results/timer/gettime.h"
+#include "screens/home/anasayfa.h"
+#include "screens/pickers/catalogue_pickers.h"
+#include "screens/places/place_pickers.h"
 #include "catalogue/qr/qr_decode_test.h"
 #include "platform/camera/opencv_camera_source.h"
 #include "platform/engine/assets.h"
@@ -57,6 +66,15 @@ void RegisterAllScenes(SceneRegistry& registry) {
     RegisterQrScene(registry);
     web::RegisterWebScene(registry);
     contour::RegisterContourReaderScene(registry);
+    RegisterHomeScene(registry);
+    RegisterPlaceScenes(registry);
+    pickers::RegisterPickerScenes(registry);
+    answer_sheet::RegisterAnswerSheetScene(registry);
+    RegisterReviewScene(registry);
+    RegisterChartScene(registry);
+    RegisterReportsScene(registry);
+    RegisterScoreScene(registry);
+    RegisterTimerScene(registry);
 }
 
 }  // namespace zenvor::app

@@ -170,7 +170,9 @@ Routine controller::JsonVeriGetir(std::string fcm, std::string token, std::strin
     if (services().http == nullptr) {
         response.error = "no network in this run";
     } else {
-        response = co_await zenvor::request(services().http->send(std::move(request)));
+        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
+        std::shared_ptr<HttpCall> call = services().http->send(std::move(request));
+        response = co_await zenvor::request(call);
     }
     if (response.ok()) {
         log().info(kRegistrationResultPrefix + response.body);

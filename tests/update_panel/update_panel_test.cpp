@@ -290,7 +290,7 @@ TEST_F(UpdatePanel, TheStatusLineTapEmptiesIt) {
 
 TEST_F(UpdatePanel, TheLayoutsButtonsReachThePanelOnlyWhileItIsShown) {
     Open(&http);
-    const auto buttons = ButtonsOf(scene().widgets());
+    const auto buttons = ButtonsOf(*panel().menuGuncelle);
     EXPECT_EQ(buttons.size(), 4u);
     for (const Button* button : buttons) ASSERT_TRUE(scene().hasHandler(button->onPress)) << button->name();
     // The layout opens on the home panel; the update panel lets no touch in.

@@ -141,7 +141,9 @@ Routine QRDecodeTest::lookup() {
     if (services().http == nullptr) {
         response.error = "no network in this run";
     } else {
-        response = co_await request(services().http->send(req));
+        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
+        std::shared_ptr<HttpCall> call = services().http->send(req);
+        response = co_await request(call);
     }
 
     const LookupReply reply = InterpretLookupReply(response);

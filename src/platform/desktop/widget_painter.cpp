@@ -23,7 +23,13 @@ void PaintOne(Painting& c, const Widget& w, const QRectF& rect) {
     } else if (const auto* raw = dynamic_cast<const RawPicture*>(&w)) {
         PaintRawPicture(p, *raw, rect);
     } else if (const auto* picture = dynamic_cast<const Picture*>(&w)) {
-        if (!picture->image.empty()) PaintFitted(p, c.images.image(picture->image), rect);
+        if (!picture->image.empty()) {
+            PaintFitted(p, c.images.image(picture->image), rect);
+        } else {
+            // A picture without an image is a plain patch of its colour (an answer mark, a bar).
+            const auto& k = picture->color;
+            p.fillRect(rect, QColor::fromRgbF(k[0], k[1], k[2], k[3]));
+        }
     } else if (const auto* input = dynamic_cast<const TextInput*>(&w)) {
         PaintTextInput(p, *input, rect, c.state.editing == &w);
     } else if (const auto* slider = dynamic_cast<const Slider*>(&w)) {

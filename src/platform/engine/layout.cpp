@@ -50,7 +50,10 @@ const std::map<std::string, Maker, std::less<>>& Makers() {
              Read(w, "fontSize", l.fontSize);
              Read(w, "align", l.align);
          })},
-        {"picture", Make<Picture>([](const json& w, Picture& p) { Read(w, "image", p.image); })},
+        {"picture", Make<Picture>([](const json& w, Picture& p) {
+             Read(w, "image", p.image);
+             Read(w, "color", p.color);
+         })},
         {"rawPicture", Make<RawPicture>([](const json&, RawPicture&) {})},
         {"button", Make<Button>([](const json& w, Button& b) {
              Read(w, "text", b.text);

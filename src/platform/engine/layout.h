@@ -11,7 +11,7 @@
 // Widget types and their fields (all optional but "type" and "name"):
 //   every widget: place [x, y, w, h], pivot [x, y], active, children
 //   group: opacity, blocksInput          label: text, fontSize, align
-//   picture: image                       rawPicture: -
+//   picture: image, color [r, g, b, a]   rawPicture: -
 //   button: text, onPress, interactable  textInput: text, placeholder, password, onChange
 //   slider: value, min, max, onChange    toggle: isOn, text, onChange
 //   scrollView: contentHeight            listGrid: cellWidth, cellHeight, spacing, columns

@@ -1,5 +1,6 @@
 #pragma once
 // The widget kinds a layout can hold.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,7 @@ public:
     using WidgetKind::WidgetKind;
     std::string_view kind() const override { return "picture"; }
     std::string image;
+    std::array<double, 4> color{1, 1, 1, 1};  // tint (R, G, B, A), 0..1, applied to the image
 };
 
 // A picture the scene computes: an 8-bit RGB or RGBA matrix, row 0 at the top.

@@ -24,7 +24,9 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     if (services().http == nullptr) {
         response.error = "no network in this run";
     } else {
-        response = co_await request(services().http->send(req));
+        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
+        std::shared_ptr<HttpCall> call = services().http->send(req);
+        response = co_await request(call);
     }
 
     const UploadReply reply = InterpretUploadReply(response);

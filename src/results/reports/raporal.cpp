@@ -1,0 +1,179 @@
+#include "results/reports/raporal.h"
+
+#include "catalogue/database_location.h"
+#include "results/reports/report_list.h"
+#include "state/mydata.h"
+
+namespace zenvor::reports {
+namespace {
+
+constexpr std::string_view kListPath = "/ditrask/api.php?action=sonuclari_getir";
+constexpr std::string_view kDeletePath = "/vantrel/api.php?action=sonuclari_sil";
+
+// A catalogue that cannot be read shows the not-found test, as a missing one does.
+Test LookUpTest(DatabaseManager& db, const std::string& sid, Log& log) {
+    try {
+        return db.TestGetir(sid);
+    } catch (const SqliteException& e) {
+        log.error(std::string("test lookup failed: ") + e.what());
+        return Test::notFound();
+    }
+}
+
+}  // namespace
+
+raporal::raporal(const Services& services, DatabaseOptions database)
+    : Scene(services),
+      db2(std::move(database), services.log),
+      settings_(services.settings != nullptr ? *services.settings : Settings{}) {
+    useLayout(kSceneName);
+    gridLayout = &widget<ListGrid>("gridLayout");
+    scrollContent = &widget<Group>("scrollContent");
+    scrollRect = &widget<ScrollView>("scrollRect");
+    panel = &widget<Group>("panel");
+    imgWait = &widget<Group>("imgWait");
+    txtDurum = &widget<Label>("txtDurum");
+    pdfbtn = &widget<Group>("pdfbtn");
+    handle("sonuclariGetir", [this] { sonuclariGetir(); });
+    handle("sonucSil", [this] { sonucSil(); });
+    handle("excelListe", [this] { excelListe(); });
+    handle("pdfListe", [this] { pdfListe(); });
+    handle("btnDetayClick", [this] { btnDetayClick(); });
+    handle("panelKapat", [this] { panelKapat(); });
+    handle("clickBtnGeri", [this] { clickBtnGeri(); });
+    handle("selectRapor", [this] { selectRapor(); });
+}
+
+void raporal::start() { sonuclariGetir(); }
+
+void raporal::sonuclariGetir() {
+    startRequest(withQuery(settings_.reportUrl + std::string(kListPath), {{"uid", mydata().uid}}), Kind::List);
+}
+
+void raporal::sonucSil() {
+    const auto& chosen = mydata().secilenSonuc;
+    if (!chosen) {
+        log().error("sonucSil: no result chosen");
+        return;
+    }
+    startRequest(withQuery(settings_.reportUrl + std::string(kDeletePath),
+                           {{"uid", mydata().uid}, {"sonuc_id", chosen->id}}),
+                 Kind::Other);
+}
+
+void raporal::excelListe() { startRequest(settings_.excelExportUrl, Kind::Other); }
+
+void raporal::pdfListe() { startRequest(settings_.pdfExportUrl, Kind::Other); }
+
+void raporal::startRequest(const std::string& url, Kind kind) {
+    // The waiting state switches opacity and input apart.
+    txtDurum->text = kStatusWaiting;
+    imgWait->opacity = 1;
+    pdfbtn->blocksInput = false;
+    if (kind == Kind::List) panel->opacity = 1;
+    log().info(url);
+    if (services().http == nullptr) {
+        onFailure("no HTTP client on this platform");
+        return;
+    }
+    startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}})));
+}
+
+Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call) {
+    const HttpResponse response = co_await request(std::move(call));
+    if (RequestSucceeded(response))
+        onAnswer(response.body);
+    else
+        onFailure(response.error);
+}
+
+void raporal::onAnswer(const std::string& body) {
+    log().info("WWW Ok! - result: " + body);
+    // An empty answer leaves the screen waiting, as it was.
+    if (Trimmed(body).empty()) return;
+    if (auto list = ReadReportList(body)) {
+        if (list->skipped > 0)
+            log().error("results not read (not seven strings): " + std::to_string(list->skipped));
+        mydata().sonuclar = std::move(list->results);
+    }
+    imgWait->opacity = 0;
+    // Hidden whole: the panel holds the details buttons, which must not stay touchable unseen.
+    panel->hide();
+    pdfbtn->blocksInput = true;
+    pdfbtn->opacity = 1;
+    InitializeList();
+}
+
+void raporal::onFailure(const std::string& error) {
+    imgWait->opacity = 0;
+    panel->hide();
+    pdfbtn->blocksInput = true;
+    log().error("hat : " + error);
+    txtDurum->text = kStatusFailed;
+}
+
+void raporal::InitializeList() {
+    const int count = static_cast<int>(mydata().sonuclar.size());
+    gridLayout->setRows(count);
+    rows.assign(static_cast<std::size_t>(count), rapor_item{});
+    for (int i = 0; i < gridLayout->rowCount(); ++i) {
+        if (Widget* row = gridLayout->row(i)) setUpRow(*row);
+    }
+    const double height = ContentHeight(count, gridLayout->cellHeight, gridLayout->spacing);
+    scrollContent->setSize(kContentWidth, height);
+    scrollRect->contentHeight = height;
+}
+
+// A fresh copy becomes active once: it reads its index from its name and fills its labels.
+void raporal::setUpRow(Widget& row) {
+    const auto index = RowIndex(row);
+    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= rows.size()) return;
+    rapor_item& item = rows[static_cast<std::size_t>(*index)];
+    item.baslangic = true;
+    item.txtSonuc = row.find<Label>("txtSonuc");
+    item.txtTarih = row.find<Label>("txtTarih");
+    item.txtTest = row.find<Label>("txtTest");
+    item.panel = panel;
+
+    item.baslangic = false;
+    item.id = *index;
+    const rapor& r = mydata().sonuclar[static_cast<std::size_t>(item.id)];
+    const Test test = LookUpTest(db2, r.sid, log());
+    if (item.txtSonuc != nullptr) item.txtSonuc->text = SonucText(r);
+    if (item.txtTarih != nullptr) item.txtTarih->text = r.tarih;
+    if (item.txtTest != nullptr) item.txtTest->text = TestText(test);
+}
+
+void raporal::selectRapor() {
+    const auto row = pressedRow();
+    if (!row || *row < 0 || static_cast<std::size_t>(*row) >= rows.size()) return;
+    const rapor_item& item = rows[static_cast<std::size_t>(*row)];
+    if (static_cast<std::size_t>(item.id) >= mydata().sonuclar.size()) return;
+    if (item.panel != nullptr) item.panel->show();
+    mydata().secilenSonuc = mydata().sonuclar[static_cast<std::size_t>(item.id)];
+}
+
+void raporal::btnDetayClick() {
+    if (!mydata().secilenSonuc) {
+        log().error("btnDetayClick: no result chosen");
+        return;
+    }
+    const rapor s = *mydata().secilenSonuc;
+    std::vector<std::string> answers = AnswerList(s.oc);
+    mydata().test = LookUpTest(db2, s.sid, log());
+    mydata().ogrDersCevaplar = std::move(answers);
+    loadScene("sonuc");
+}
+
+void raporal::panelKapat() { panel->hide(); }
+
+void raporal::clickBtnGeri() { loadScene("menu"); }
+
+void RegisterReportsScene(SceneRegistry& registry) {
+    registry.add(std::string(raporal::kSceneName), [](const Services& services) {
+        return std::make_unique<raporal>(
+            services, DatabaseOptions{PackagedAssetsFolder(processEnvironment()), services.dataFolder, {}});
+    });
+}
+
+}  // namespace zenvor::reports

@@ -1,0 +1,92 @@
+#pragma once
+// The reports screen (scene "raporal"): lists the earlier results the report server
+// keeps for this device, opens a chosen one in the result review ("sonuc") or
+// deletes it on the server, and asks for the Excel and PDF exports.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/database_manager.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_registry.h"
+#include "platform/engine/widgets.h"
+#include "state/settings.h"
+
+namespace zenvor::reports {
+
+// Shown in txtDurum whenever a request of the screen starts.
+inline constexpr std::string_view kStatusWaiting =
+    "Lütfen bekleyin.\nDosyanız hazır olduğunda otomatik olarak indirilecektir.";
+// Shown in txtDurum when a request fails.
+inline constexpr std::string_view kStatusFailed = "Bir hata oluştu";
+// Width of the scrolled content, whatever the number of rows.
+inline constexpr double kContentWidth = 313;
+
+// One result row: the widgets of a copy of the "Item" template and its index.
+struct rapor_item {
+    Label* txtSonuc = nullptr;  // the counts of the result
+    Label* txtTarih = nullptr;  // the date of the result
+    Label* txtTest = nullptr;   // the book and test name
+    Group* panel = nullptr;     // the details panel the row opens when chosen
+    bool baslangic = false;     // set when the row becomes active; cleared by its set-up
+    std::int32_t id = 0;        // zero-based index into mydata.sonuclar
+};
+
+class raporal final : public Scene {
+public:
+    static constexpr std::string_view kSceneName = "raporal";
+
+    raporal(const Services& services, DatabaseOptions database);
+
+    // Each visit fetches the list again.
+    void start() override;
+
+    void sonuclariGetir();
+    // Deletes mydata.secilenSonuc on the server; nothing is sent when none is chosen.
+    void sonucSil();
+    void excelListe();
+    void pdfListe();
+    // Opens the chosen result in the result review; nothing when none is chosen.
+    void btnDetayClick();
+    void panelKapat();
+    void clickBtnGeri();
+    // A row's select control: shows the details panel and remembers the row's result.
+    void selectRapor();
+    // Replaces the rows by one per entry of mydata.sonuclar and sizes the content.
+    void InitializeList();
+
+    // Layout references.
+    ListGrid* gridLayout = nullptr;
+    Group* scrollContent = nullptr;
+    ScrollView* scrollRect = nullptr;
+    Group* panel = nullptr;
+    Group* imgWait = nullptr;
+    Label* txtDurum = nullptr;
+    Group* pdfbtn = nullptr;
+    DatabaseManager db2;
+    // The rows as InitializeList last built them, by index.
+    std::vector<rapor_item> rows;
+
+private:
+    enum class Kind { List, Other };
+    // Shows the waiting state, logs the address and sends the GET.
+    void startRequest(const std::string& url, Kind kind);
+    Routine WaitForRequest(std::shared_ptr<HttpCall> call);
+    void onAnswer(const std::string& body);
+    void onFailure(const std::string& error);
+    void setUpRow(Widget& row);
+
+    Settings settings_;  // server and export addresses
+};
+
+// Registers "raporal" over the application's catalogue database.
+void RegisterReportsScene(SceneRegistry& registry);
+
+}  // namespace zenvor::reports
+
+namespace zenvor {
+using reports::RegisterReportsScene;
+}  // namespace zenvor

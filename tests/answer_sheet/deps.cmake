@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_answer_sheet zenvor_catalogue zenvor_headless)

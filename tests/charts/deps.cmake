@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_charts zenvor_headless zenvor_state)

@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_home zenvor_headless zenvor_catalogue zenvor_netstatus)

@@ -1,0 +1,273 @@
+// The reports screen over a fake report server and a catalogue holding test 101
+// (Matematik 8 - Deneme 1): the list read by position, the answers that leave the
+// list as it was, choosing, deleting and reviewing a result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_fixture.h"
+#include "platform/fakes/fake_http_client.h"
+#include "platform/headless/headless_host.h"
+#include "results/reports/raporal.h"
+#include "results/reports/report_list.h"
+#include "state/mydata.h"
+
+namespace zenvor::testing {
+namespace {
+
+using reports::raporal;
+
+// Member names differ from the server's on purpose: only positions count.
+const std::string kTwoResults = R"({"s":true,"m":"","list":[
+  {"a":"18","b":"12","c":"3","d":"5","e":"101","f":"01.09.2024 10:00","g":"AB C","net":"11.25"},
+  {"a":"19","b":"7","c":"2","d":"11","e":"999","f":"02.09.2024 11:30","g":"EEEE"}]})";
+
+class ReportsScreen : public CatalogueFixture {
+protected:
+    ReportsScreen() {
+        ResetMyData(Settings{});
+        mydata().uid = "6655A1B2-1F3C5D7E-2A4B6C8D";
+        MakePackaged({MakeTest("101", "8", "Sayılar", "Matematik 8", "Deneme 1", "ABCD")});
+        const DatabaseOptions db{assets(), data(), {}};
+        host.registry.add("raporal", [db](const Services& s) { return std::make_unique<raporal>(s, db); });
+        host.registry.add<Scene>("sonuc");
+        host.registry.add<Scene>("menu");
+        host.http = &http;
+    }
+
+    raporal& Start(HttpResponse firstReply) {
+        http.reply(std::move(firstReply));
+        host.start("raporal");
+        host.runner().frames(2);
+        return host.scene<raporal>();
+    }
+    std::vector<std::string> RowTexts(raporal& screen, const std::string& label) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < screen.gridLayout->rowCount(); ++i)
+            texts.push_back(screen.gridLayout->row(i)->find<Label>(label)->text);
+        return texts;
+    }
+    void TapRow(raporal& screen, int index) {
+        screen.press("selectRapor", screen.gridLayout->row(index)->find<Button>("secButton"));
+    }
+
+    FakeHttpClient http;
+    HeadlessHost host;
+};
+
+TEST_F(ReportsScreen, WhileTheListLoadsTheScreenWaits) {
+    http.holdCalls = true;
+    host.start("raporal");
+    auto& screen = host.scene<raporal>();
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(http.lastRequest().method, HttpRequest::Method::Get);
+    EXPECT_EQ(http.lastRequest().url, "http://127.0.0.1:8080/ditrask/api.php?action=sonuclari_getir"
+                                      "&uid=6655A1B2-1F3C5D7E-2A4B6C8D");
+    EXPECT_TRUE(host.log.contains(http.lastRequest().url));
+    EXPECT_EQ(screen.txtDurum->text,
+              "Lütfen bekleyin.\nDosyanız hazır olduğunda otomatik olarak indirilecektir.");
+    EXPECT_EQ(screen.imgWait->opacity, 1);
+    EXPECT_EQ(screen.panel->opacity, 1);
+    EXPECT_FALSE(screen.pdfbtn->blocksInput);
+}
+
+TEST_F(ReportsScreen, TheUidIsPercentEncodedInTheQuery) {
+    mydata().uid = "a b&c";
+    http.holdCalls = true;
+    host.start("raporal");
+    EXPECT_EQ(http.lastRequest().url,
+              "http://127.0.0.1:8080/ditrask/api.php?action=sonuclari_getir&uid=a%20b%26c");
+}
+
+TEST_F(ReportsScreen, TheListIsReadByPositionIntoOneRowPerResult) {
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+    ASSERT_EQ(mydata().sonuclar.size(), 2u);
+    const rapor& first = mydata().sonuclar[0];
+    EXPECT_EQ(first.id, "18");
+    EXPECT_EQ(first.sid, "101");
+    EXPECT_EQ(first.oc, "AB C");
+    EXPECT_EQ(RowTexts(screen, "txtSonuc"),
+              (std::vector<std::string>{"Doğru : 12  -  Yanlış : 3  -  Boş : 5",
+                                        "Doğru : 7  -  Yanlış : 2  -  Boş : 11"}));
+    EXPECT_EQ(RowTexts(screen, "txtTarih"), (std::vector<std::string>{"01.09.2024 10:00", "02.09.2024 11:30"}));
+    // Test 999 is not in the catalogue: the not-found values.
+    EXPECT_EQ(RowTexts(screen, "txtTest"), (std::vector<std::string>{"Matematik 8 - Deneme 1", "-1 - "}));
+    EXPECT_EQ(screen.scrollContent->place.w, 313);
+    EXPECT_EQ(screen.scrollContent->place.h, 2 * 200 + 12);
+    EXPECT_EQ(screen.scrollRect->contentHeight, 412);
+    EXPECT_EQ(screen.imgWait->opacity, 0);
+    EXPECT_EQ(screen.panel->opacity, 0);
+    EXPECT_TRUE(screen.pdfbtn->blocksInput);
+    EXPECT_EQ(screen.pdfbtn->opacity, 1);
+    EXPECT_TRUE(host.log.contains("WWW Ok! - result: " + kTwoResults));
+}
+
+TEST_F(ReportsScreen, AnEmptyResultArrayShowsNoRows) {
+    mydata().sonuclar = {rapor{"1", "1", "1", "1", "101", "x", "A"}};
+    auto& screen = Start(FakeHttpClient::ok(R"({"status":true,"message":"","sonuclar":[]})"));
+    EXPECT_TRUE(mydata().sonuclar.empty());
+    EXPECT_EQ(screen.gridLayout->rowCount(), 0);
+    EXPECT_EQ(screen.scrollContent->place.h, 0);
+}
+
+TEST_F(ReportsScreen, AnAnswerThatIsNotAThreeMemberListRedrawsThePreviousRows) {
+    const std::vector<std::pair<std::string, std::string>> answers = {
+        {"not JSON", "<html>502 Bad Gateway</html>"},
+        {"two members", R"({"status":true,"sonuclar":[{"a":"1","b":"1","c":"1","d":"1","e":"1","f":"1","g":"1"}]})"},
+        {"four members", R"({"a":true,"b":"","c":[],"d":1})"},
+        {"third member not an array", R"({"a":true,"b":"","c":"none"})"},
+        {"a bare string", R"("OK")"},
+    };
+    for (const auto& [name, body] : answers) {
+        SCOPED_TRACE(name);
+        mydata().sonuclar = {rapor{"5", "9", "1", "0", "101", "03.09.2024 09:00", "ABCD"}};
+        auto& screen = Start(FakeHttpClient::ok(body));
+        ASSERT_EQ(mydata().sonuclar.size(), 1u);
+        EXPECT_EQ(mydata().sonuclar[0].id, "5");
+        EXPECT_EQ(RowTexts(screen, "txtSonuc"), (std::vector<std::string>{"Doğru : 9  -  Yanlış : 1  -  Boş : 0"}));
+        EXPECT_EQ(screen.imgWait->opacity, 0);
+        EXPECT_TRUE(screen.pdfbtn->blocksInput);
+    }
+}
+
+TEST_F(ReportsScreen, ResultsThatDoNotStartWithSevenStringsAreLeftOut) {
+    Start(FakeHttpClient::ok(R"({"s":true,"m":"","l":[
+        {"a":"1","b":"2","c":"3","d":"4","e":"101","f":"t"},
+        {"a":"2","b":2,"c":"3","d":"4","e":"101","f":"t","g":"A"},
+        "not an object",
+        {"a":"3","b":"2","c":"3","d":"4","e":"101","f":"t","g":"A"}]})"));
+    ASSERT_EQ(mydata().sonuclar.size(), 1u);
+    EXPECT_EQ(mydata().sonuclar[0].id, "3");
+    EXPECT_TRUE(host.log.contains("results not read (not seven strings): 3"));
+}
+
+TEST_F(ReportsScreen, AnEmptyAnswerLeavesTheScreenWaiting) {
+    mydata().sonuclar = {rapor{"5", "9", "1", "0", "101", "t", "ABCD"}};
+    auto& screen = Start(FakeHttpClient::ok(" \r\n"));
+    EXPECT_EQ(mydata().sonuclar.size(), 1u);
+    EXPECT_EQ(screen.gridLayout->rowCount(), 0);  // not redrawn
+    EXPECT_EQ(screen.imgWait->opacity, 1);
+    EXPECT_FALSE(screen.pdfbtn->blocksInput);
+    EXPECT_EQ(screen.txtDurum->text,
+              "Lütfen bekleyin.\nDosyanız hazır olduğunda otomatik olarak indirilecektir.");
+}
+
+TEST_F(ReportsScreen, AFailedRequestShowsTheMessageAndKeepsTheList) {
+    // An HTTP error counts as failed even when its body would read as a list.
+    const std::vector<std::pair<std::string, HttpResponse>> failures = {
+        {"no connection", FakeHttpClient::transportError("Could not connect to server")},
+        {"HTTP 500 with a list body", FakeHttpClient::httpError(500, kTwoResults)},
+    };
+    for (const auto& [name, reply] : failures) {
+        SCOPED_TRACE(name);
+        mydata().sonuclar = {rapor{"5", "9", "1", "0", "101", "t", "ABCD"}};
+        auto& screen = Start(reply);
+        EXPECT_EQ(screen.txtDurum->text, "Bir hata oluştu");
+        EXPECT_TRUE(host.log.contains("hat : " + reply.error));
+        EXPECT_EQ(mydata().sonuclar.size(), 1u);
+        EXPECT_EQ(screen.imgWait->opacity, 0);
+        EXPECT_EQ(screen.panel->opacity, 0);
+        EXPECT_TRUE(screen.pdfbtn->blocksInput);
+    }
+}
+
+TEST_F(ReportsScreen, NoHttpClientCountsAsAFailedRequest) {
+    host.http = nullptr;
+    host.start("raporal");
+    EXPECT_EQ(host.scene<raporal>().txtDurum->text, "Bir hata oluştu");
+}
+
+TEST_F(ReportsScreen, ChoosingARowOpensTheDetailsAndDeletingShowsTheServersNewList) {
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+    TapRow(screen, 1);
+    EXPECT_TRUE(screen.panel->shown());
+    ASSERT_TRUE(mydata().secilenSonuc.has_value());
+    EXPECT_EQ(mydata().secilenSonuc->id, "19");
+
+    http.holdCalls = true;
+    screen.press("sonucSil");
+    EXPECT_EQ(http.lastRequest().url, "http://127.0.0.1:8080/vantrel/api.php?action=sonuclari_sil"
+                                      "&uid=6655A1B2-1F3C5D7E-2A4B6C8D&sonuc_id=19");
+    EXPECT_EQ(screen.imgWait->opacity, 1);
+    EXPECT_FALSE(screen.pdfbtn->blocksInput);
+
+    http.releaseWith(FakeHttpClient::ok(R"({"status":true,"message":"Sonuç silindi.","sonuclar":[
+        {"id":"18","dogru":"12","yanlis":"3","bos":"5","sid":"101","tarih":"01.09.2024 10:00","oc":"AB C"}]})"));
+    host.runner().frames(2);
+    EXPECT_EQ(RowTexts(screen, "txtTarih"), (std::vector<std::string>{"01.09.2024 10:00"}));
+    EXPECT_EQ(screen.panel->opacity, 0);
+    // The hidden details panel no longer takes touches: no invisible delete button.
+    EXPECT_FALSE(screen.panel->blocksInput);
+}
+
+TEST_F(ReportsScreen, ARefusedDeleteRedrawsTheListItHeld) {
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+    TapRow(screen, 0);
+    http.reply(FakeHttpClient::ok(R"({"status":false,"message":"Bu sonuç silinemedi."})"));
+    screen.press("sonucSil");
+    host.runner().frames(2);
+    EXPECT_EQ(mydata().sonuclar.size(), 2u);
+    EXPECT_EQ(screen.gridLayout->rowCount(), 2);
+}
+
+TEST_F(ReportsScreen, DeletingOrReviewingWithNothingChosenDoesNothing) {
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+    screen.press("sonucSil");
+    screen.press("btnDetayClick");
+    screen.press("selectRapor");  // not from a row
+    host.runner().frames(1);
+    EXPECT_EQ(http.requests.size(), 1u);
+    EXPECT_FALSE(mydata().secilenSonuc.has_value());
+    EXPECT_EQ(host.engine().currentSceneName(), "raporal");
+}
+
+TEST_F(ReportsScreen, DetailsOpenTheResultReviewWithTheAnswersAndTheTest) {
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+    TapRow(screen, 0);
+    screen.press("btnDetayClick");
+    EXPECT_EQ(mydata().ogrDersCevaplar, (std::vector<std::string>{"A", "B", " ", "C"}));
+    ASSERT_TRUE(mydata().test.has_value());
+    EXPECT_EQ(mydata().test->test_no, "101");
+    EXPECT_EQ(mydata().test->kitap_adi, "Matematik 8");
+    host.runner().frames(1);
+    EXPECT_EQ(host.engine().currentSceneName(), "sonuc");
+}
+
+TEST_F(ReportsScreen, ExportsAskTheirAddressesAndCompleteLikeAnyRequest) {
+    Settings settings;
+    settings.excelExportUrl = "http://127.0.0.1:8080/export/liste.xlsx";
+    settings.pdfExportUrl = "http://127.0.0.1:8080/export/liste.pdf";
+    host.settings = &settings;
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+
+    http.holdCalls = true;
+    screen.press("excelListe");
+    EXPECT_EQ(http.lastRequest().url, settings.excelExportUrl);
+    EXPECT_EQ(screen.panel->opacity, 0);  // only the list request covers the list
+    EXPECT_FALSE(screen.pdfbtn->blocksInput);
+    screen.press("pdfListe");
+    EXPECT_EQ(http.lastRequest().url, settings.pdfExportUrl);
+    http.releaseWith(FakeHttpClient::ok("%PDF-1.4"));
+    host.runner().frames(2);
+    EXPECT_TRUE(screen.pdfbtn->blocksInput);
+    EXPECT_EQ(screen.gridLayout->rowCount(), 2);
+}
+
+TEST_F(ReportsScreen, BackOpensTheHomeScreenAndKapatHidesThePanel) {
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+    TapRow(screen, 0);
+    EXPECT_TRUE(screen.tap("kapatButton"));
+    EXPECT_FALSE(screen.panel->shown());
+    EXPECT_TRUE(screen.tap("geriButton"));
+    host.runner().frames(1);
+    EXPECT_EQ(host.engine().currentSceneName(), "menu");
+}
+
+TEST(ReportTexts, AnswerListKeepsBlanksAsEntries) {
+    EXPECT_EQ(reports::AnswerList("AB C"), (std::vector<std::string>{"A", "B", " ", "C"}));
+    EXPECT_TRUE(reports::AnswerList("").empty());
+}
+
+}  // namespace
+}  // namespace zenvor::testing

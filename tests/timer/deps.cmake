@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_timer zenvor_headless zenvor_server_lib)
