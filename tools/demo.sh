@@ -19,6 +19,7 @@ echo "== Filming a filled form held up to the camera: $OUT/sheet.avi"
 
 echo "== Reading the video as the scanning screen does (key $KEY, 4 wrong cancel 1 right)"
 "$BIN/zenvor-scan" --key "$KEY" --type 4 --annotate "$OUT/annotated" "$OUT/sheet.avi" || true
+echo "   the result picture with its dots: $OUT/annotated/sheet.png"
 
 echo "== The scanning screen itself, headless, over the same video"
 "$BIN/zenvor-headless" --camera "$OUT/sheet.avi" --key "$KEY" --type 4 || true
@@ -29,7 +30,6 @@ for layout in 20 30 40; do
   "$BIN/zenvor-form" photo --layout $layout --level normal --frames 3 --seed $layout --out "$OUT/photos-$layout" >/dev/null
   "$BIN/zenvor-scan" --json --key "${!key}" --type 4 "$OUT/photos-$layout" || true
 done
-echo "== Result pictures with their dots: $OUT/annotated"
 
 echo "== The whole road with the local reference server: QR lookup, read, upload"
 rm -f "$OUT/server.db" "$OUT/token"
