@@ -73,6 +73,11 @@ TEST_F(HomeMenus, ModeControlsHighlightTheModeAndTheSliderSetsIt) {
     EXPECT_EQ(s.mainMenu->ogrenci.color, home::kMainMenuPlain);
     EXPECT_EQ(s.buttonlar->ogretmen.color, home::kModeSelected);
     EXPECT_EQ(s.buttonlar->ogrenci.color, home::kModeButtonsPlain);
+    // The pictures themselves are painted: "#F0598BFF" and "#00FFFF" (opaque).
+    ASSERT_NE(s.buttonlar->ogretmen.picture, nullptr);
+    EXPECT_EQ(s.buttonlar->ogretmen.picture->color,
+              (std::array<double, 4>{0xF0 / 255.0, 0x59 / 255.0, 0x8B / 255.0, 1}));
+    EXPECT_EQ(s.buttonlar->ogrenci.picture->color, (std::array<double, 4>{0, 1, 1, 1}));
     EXPECT_FALSE(mydata().Ogrenci);  // highlighting does not change the mode
 
     s.press("onOgrenciClick");

@@ -4,6 +4,16 @@
 
 namespace zenvor::home {
 
+void ModePicture::paint(const char* hex) {
+    color = hex;
+    if (picture == nullptr) return;
+    const std::string digits = color.substr(1);
+    auto channel = [&](std::size_t i) {
+        return i + 2 <= digits.size() ? std::stoi(digits.substr(i, 2), nullptr, 16) / 255.0 : 1.0;
+    };
+    picture->color = {channel(0), channel(2), channel(4), channel(6)};
+}
+
 MainMenuControl::MainMenuControl(Scene& scene, const MainMenuWidgets& names, Log& log, Device& device,
                                  Navigator load)
     : ogrenci{&scene.widget<Picture>(names.ogrenciPicture)},
@@ -35,8 +45,8 @@ void MainMenuControl::start() {
 }
 
 void MainMenuControl::highlight(bool ogrenciMode) {
-    ogrenci.color = ogrenciMode ? kModeSelected : kMainMenuPlain;
-    ogretmen.color = ogrenciMode ? kMainMenuPlain : kModeSelected;
+    ogrenci.paint(ogrenciMode ? kModeSelected : kMainMenuPlain);
+    ogretmen.paint(ogrenciMode ? kMainMenuPlain : kModeSelected);
 }
 
 void MainMenuControl::clickOgrenci() {
@@ -86,14 +96,14 @@ void Buttonlar::start() {
 }
 
 void Buttonlar::onOgrenciClick() {
-    ogretmen.color = kModeButtonsPlain;
-    ogrenci.color = kModeSelected;
+    ogretmen.paint(kModeButtonsPlain);
+    ogrenci.paint(kModeSelected);
     mydata().Ogrenci = true;
 }
 
 void Buttonlar::onOgretmenClick() {
-    ogretmen.color = kModeSelected;
-    ogrenci.color = kModeButtonsPlain;
+    ogretmen.paint(kModeSelected);
+    ogrenci.paint(kModeButtonsPlain);
     mydata().Ogrenci = false;
 }
 

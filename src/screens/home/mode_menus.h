@@ -22,11 +22,12 @@ inline constexpr const char* kModeSelected = "#F0598BFF";
 inline constexpr const char* kMainMenuPlain = "#FFFFFFFF";   // white
 inline constexpr const char* kModeButtonsPlain = "#00FFFF";
 
-// A picture and the colour it is drawn in. The engine's pictures carry no tint, so
-// the colour is kept here for the shell (and tests) to read.
+// A picture and the colour it is drawn in ("#RRGGBB" or "#RRGGBBAA").
 struct ModePicture {
     Picture* picture = nullptr;
     std::string color = kMainMenuPlain;
+    // Keeps the colour and paints the picture with it.
+    void paint(const char* hex);
 };
 
 // Names of the main menu's widgets in the owning layout.
