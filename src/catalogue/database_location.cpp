@@ -15,4 +15,8 @@ std::filesystem::path UserDataFolder(const EnvLookup& env) {
     return detail::xdgFolder(env, "XDG_DATA_HOME", ".local/share") / "zenvor";
 }
 
+DatabaseOptions CatalogueDatabase(const std::filesystem::path& dataFolder) {
+    return DatabaseOptions{PackagedAssetsFolder(processEnvironment()), dataFolder, {}};
+}
+
 }  // namespace zenvor

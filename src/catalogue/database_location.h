@@ -5,6 +5,7 @@
 // data folder.
 #include <filesystem>
 
+#include "catalogue/database_manager.h"
 #include "platform/stores/user_folders.h"
 
 namespace zenvor {
@@ -14,5 +15,9 @@ std::filesystem::path PackagedAssetsFolder(const EnvLookup& env);
 
 // $XDG_DATA_HOME/zenvor, else ~/.local/share/zenvor: the writable data folder.
 std::filesystem::path UserDataFolder(const EnvLookup& env);
+
+// The catalogue a screen opens: the packaged copy where this build or install keeps it
+// (PackagedAssetsFolder of the process environment), the working copy in `dataFolder`.
+DatabaseOptions CatalogueDatabase(const std::filesystem::path& dataFolder);
 
 }  // namespace zenvor

@@ -1,5 +1,8 @@
 // The review's ranking request against the reference server on loopback, through the
 // real HTTP client, on to the charts.
+#include <chrono>
+#include <thread>
+
 #include "review_fixture.h"
 
 #include "platform/net/curl_http_client.h"
@@ -27,7 +30,13 @@ TEST_F(ReviewScreen, RankingFromTheReferenceServerReachesTheCharts) {
     Open("201", answers);
     ASSERT_EQ(review().net->text, "11.25");
     review().press("LoadingPanelOpen");
-    ASSERT_TRUE(host.runner().until([&] { return sceneName() == "grafik"; }, 60 * 20))
+    // Headless frames take no time; the server answers in real time.
+    ASSERT_TRUE(host.runner().until(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return sceneName() == "grafik";
+        },
+        20000))
         << review().txtInfo->text;
 
     // The only result on the server is this one: every average is its net.

@@ -1,5 +1,6 @@
 #include "results/review/review_scene.h"
 
+#include "catalogue/database_location.h"
 #include "results/review/grading.h"
 #include "results/review/ranking_request.h"
 #include "state/mydata.h"
@@ -49,7 +50,7 @@ optikSourceSonuc::~optikSourceSonuc() {
 
 void optikSourceSonuc::start() {
     MyData& state = mydata();
-    db = std::make_unique<DatabaseManager>(DatabaseOptions{services().assets, services().dataFolder, {}}, log());
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
     state.test = db->TestGetir(state.secilenTestNo);
     if (state.test->test_no == Test::notFound().test_no)
         log().error("result review: test " + state.secilenTestNo + " is not in the catalogue");

@@ -15,7 +15,7 @@ using CatalogueLocation = std::function<DatabaseOptions(const Services&)>;
 
 // PackagedAssetsFolder of the process environment and services.dataFolder.
 inline DatabaseOptions DefaultCatalogueLocation(const Services& services) {
-    return DatabaseOptions{PackagedAssetsFolder(processEnvironment()), services.dataFolder, {}};
+    return CatalogueDatabase(services.dataFolder);
 }
 
 }  // namespace zenvor::pickers
