@@ -19,13 +19,7 @@ namespace servertest = server::servertest;
 using reports::raporal;
 
 bool StepUntil(HeadlessHost& host, const std::function<bool()>& done) {
-    return host.runner().until(
-        [&] {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return false;
-        },
-        20000);
+    return host.runner().untilInRealTime(done);
 }
 
 class ReportsLoopback : public CatalogueFixture {};
@@ -52,10 +46,7 @@ TEST_F(ReportsLoopback, ListsTheDevicesResultsAndDeletesOne) {
     mydata().uid = device;
     Settings settings;
     settings.reportUrl = "http://127.0.0.1:" + std::to_string(srv.port);
-    HttpOptions quick;
-    quick.connectTimeoutMs = 2000;
-    quick.totalTimeoutMs = 5000;
-    CurlHttpClient http(quick);
+    CurlHttpClient http(servertest::loopbackHttp());
     HeadlessHost host;
     host.http = &http;
     host.settings = &settings;

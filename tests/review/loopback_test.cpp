@@ -30,13 +30,7 @@ TEST_F(ReviewScreen, RankingFromTheReferenceServerReachesTheCharts) {
     Open("201", answers);
     ASSERT_EQ(review().net->text, "11.25");
     review().press("LoadingPanelOpen");
-    // Headless frames take no time; the server answers in real time.
-    ASSERT_TRUE(host.runner().until(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return sceneName() == "grafik";
-        },
-        20000))
+    ASSERT_TRUE(host.runner().untilInRealTime([&] { return sceneName() == "grafik"; }))
         << review().txtInfo->text;
 
     // The only result on the server is this one: every average is its net.

@@ -22,10 +22,7 @@ TEST(ScoreLoopback, TheServersRankingTextIsShown) {
     mydata().qr = "ZNV-20-0001";
     Settings settings;
     settings.scoreUrl = "http://127.0.0.1:" + std::to_string(srv.port);
-    HttpOptions quick;
-    quick.connectTimeoutMs = 2000;
-    quick.totalTimeoutMs = 5000;
-    CurlHttpClient http(quick);
+    CurlHttpClient http(servertest::loopbackHttp());
     HeadlessHost host;
     host.http = &http;
     host.settings = &settings;
@@ -34,12 +31,8 @@ TEST(ScoreLoopback, TheServersRankingTextIsShown) {
 
     host.start("hesaplaView");
     auto& screen = host.scene<score::hesaplaView>();
-    ASSERT_TRUE(host.runner().until(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return !screen.txtsiralama->text.empty() || host.log.contains("WWW Error");
-        },
-        20000));
+    ASSERT_TRUE(host.runner().untilInRealTime(
+        [&] { return !screen.txtsiralama->text.empty() || host.log.contains("WWW Error"); }));
     EXPECT_EQ(screen.txtsiralama->text, "Net: 0.00 - Puan: 0.00 - Sıralama: 1 / 1");
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/fakes/fixed_clock.h"
 #include "platform/log.h"
+#include "platform/net/curl_http_client.h"
 #include "server.h"
 #include "store.h"
 
@@ -21,6 +22,14 @@ inline constexpr const char* kStudentCode = "KOD-2001";
 // 2024-09-01 10:00:00 UTC
 inline std::chrono::system_clock::time_point fixtureTime() {
     return std::chrono::system_clock::time_point(std::chrono::seconds(1725184800));
+}
+
+// Client time-outs for talking to the test's own server: a fault shows within seconds.
+inline HttpOptions loopbackHttp() {
+    HttpOptions o;
+    o.connectTimeoutMs = 2000;
+    o.totalTimeoutMs = 5000;
+    return o;
 }
 
 inline std::string key(int questions) {

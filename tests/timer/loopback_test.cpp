@@ -21,22 +21,14 @@ TEST(TimerLoopback, AStudentCodeSignsInAndAWrongOneDoesNot) {
     ResetMyData(Settings{});
     Settings settings;
     settings.studentUrl = "http://127.0.0.1:" + std::to_string(srv.port);
-    HttpOptions quick;
-    quick.connectTimeoutMs = 2000;
-    quick.totalTimeoutMs = 5000;
-    CurlHttpClient http(quick);
+    CurlHttpClient http(servertest::loopbackHttp());
     HeadlessHost host;
     host.http = &http;
     host.settings = &settings;
     RegisterTimerScene(host.registry);
     host.registry.add<Scene>("MainMenu");
     const auto stepUntil = [&](const std::function<bool()>& done) {
-        return host.runner().until(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return done();
-            },
-            20000);
+        return host.runner().untilInRealTime(done);
     };
 
     host.start("gettime");

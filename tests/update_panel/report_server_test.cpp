@@ -31,13 +31,8 @@ protected:
     // Presses the update button and steps frames until the update has ended.
     void Update() {
         scene().press("clickGuncelle");
-        const bool ended = host.runner().until(
-            [this] {
-                if (scene().routines().running() == 0) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                return false;
-            },
-            5000);
+        const bool ended = host.runner().untilInRealTime(
+            [this] { return scene().routines().running() == 0; }, std::chrono::seconds(10));
         ASSERT_TRUE(ended) << "the update still waits for the server";
     }
 

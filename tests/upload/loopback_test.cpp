@@ -25,13 +25,7 @@ namespace servertest = server::servertest;
 
 // Steps frames until `done` holds, giving the network a moment between frames.
 bool StepUntil(HeadlessHost& host, const std::function<bool()>& done) {
-    return host.runner().until(
-        [&] {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return false;
-        },
-        20000);
+    return host.runner().untilInRealTime(done);
 }
 
 HttpOptions Quick(long totalMs = 5000) {
