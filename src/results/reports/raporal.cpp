@@ -152,6 +152,10 @@ void raporal::btnDetayClick() {
     const rapor s = *mydata().secilenSonuc;
     std::vector<std::string> answers = AnswerList(s.oc);
     mydata().test = TestOrNotFound(db2, s.sid, log());
+    // The review looks its test up from the choice: a stored result is reviewed
+    // against its own test, whatever was last picked in the catalogue.
+    mydata().secilenTestNo = s.sid;
+    mydata().secilenKitap = IsNotFound(*mydata().test) ? std::string() : mydata().test->kitap_adi;
     mydata().ogrDersCevaplar = std::move(answers);
     loadScene("sonuc");
 }
