@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 
@@ -33,10 +35,13 @@ std::filesystem::path LogFile(const app::AppOptions& o, const EnvLookup& env) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> scenes = app::AllScenes().names();
+    // The help is read where there may be no display: it comes before Qt.
+    if (app::AsksForHelp(argc, argv)) return app::ParseOptions(argc, argv, scenes).exitCode.value_or(0);
     // The web view shares OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
-    const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
+    const app::ParsedOptions parsed = app::ParseOptions(argc, argv, scenes);
     if (parsed.exitCode) return *parsed.exitCode;
     const app::AppOptions& o = parsed.options;
     QApplication::setFont(desktop::theme::Font(14));
