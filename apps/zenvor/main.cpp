@@ -13,6 +13,7 @@
 #include "app_scenes.h"
 #include "platform/desktop/camera_factory.h"
 #include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/flow/flow_runner.h"
 #include "platform/desktop/qt_web_view.h"
 #include "platform/desktop/theme.h"
 #include "platform/push.h"
@@ -65,8 +66,18 @@ int main(int argc, char** argv) {
     shell.screenshotWhen = app::ScanResultShown;
     shell.seconds = o.seconds;
 
-    Services services = platform.services(
-        device, desktop::MakeCameraFactory(platform.settings.camera, platform.log));
+    // A flow may switch the camera between screens.
+    auto cameraSource = std::make_shared<std::string>(platform.settings.camera);
+    std::vector<desktop::flow::Step> flowSteps;
+    if (!o.flow.empty()) {
+        try {
+            flowSteps = desktop::flow::ReadFlow(o.flow, env);
+        } catch (const desktop::flow::FlowSyntaxError& e) {
+            std::fprintf(stderr, "zenvor: %s\n", e.what());
+            return 2;
+        }
+    }
+    Services services = platform.services(device, desktop::MakeCameraFactory(cameraSource, platform.log));
     // The sign-in screen's web view lies over the shell's scene view.
     desktop::DesktopShell* shellWindow = nullptr;
     services.webView = desktop::MakeWebViewFactory(
@@ -75,6 +86,14 @@ int main(int argc, char** argv) {
     desktop::DesktopShell window(services, device, std::move(registry), shell);
     shellWindow = &window;
     window.finished = [](int code) { QCoreApplication::exit(code); };
+    std::unique_ptr<desktop::flow::FlowRunner> flow;
+    if (!o.flow.empty()) {
+        desktop::flow::FlowRunOptions run;
+        run.shots = o.shots;
+        run.cameraSource = cameraSource;
+        run.name = o.flow.stem().string();
+        flow = std::make_unique<desktop::flow::FlowRunner>(window, std::move(flowSteps), std::move(run));
+    }
     window.start();
     const int code = QApplication::exec();
     platform.preferences->flush();

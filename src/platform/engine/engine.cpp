@@ -49,8 +49,9 @@ void Engine::logFailure(std::string_view what, std::exception_ptr failure) {
     } catch (...) {
     }
     ++failures_;
-    services_.log.error("Engine: scene \"" + sceneName_ + "\": " + std::string(what) +
-                        " failed: " + reason + "; the scene stays");
+    lastFailure_ = "Engine: scene \"" + sceneName_ + "\": " + std::string(what) + " failed: " + reason +
+                   "; the scene stays";
+    services_.log.error(lastFailure_);
 }
 
 bool Engine::guarded(std::string_view what, const std::function<void()>& call) {

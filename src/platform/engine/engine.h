@@ -52,6 +52,8 @@ public:
     bool press(std::string_view handler, const Widget* source = nullptr);
     // Failures caught so far (each one logged).
     int failures() const { return failures_; }
+    // The log line of the latest one; empty when none.
+    const std::string& lastFailure() const { return lastFailure_; }
 
     Scene* currentScene() const { return scene_.get(); }
     template <class T>
@@ -74,6 +76,7 @@ private:
     bool started_ = false;
     std::optional<std::string> pending_;
     int failures_ = 0;
+    std::string lastFailure_;
 };
 
 }  // namespace zenvor
