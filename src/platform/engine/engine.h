@@ -38,6 +38,7 @@ public:
     // with no registered scene is logged as an error and changes nothing.
     void loadScene(std::string name) override;
     const FrameTime& frameTime() const override { return time_; }
+    bool hasScene(std::string_view name) const override { return registry_.has(name); }
 
     // One frame of `frameSeconds`.
     void step(double frameSeconds);

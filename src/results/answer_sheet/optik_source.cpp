@@ -25,7 +25,8 @@ optikSource::optikSource(const Services& services, const CatalogueLocation& loca
 void optikSource::registerHandlers() {
     handle("hesapla", [this] { loadScene("hesapla"); });
     handle("gohome", [this] { loadScene("optikformders"); });
-    handle("goback", [this] { loadScene("YgsOptikokuma"); });
+    // The way back names a menu this build may lack: then back to the test picker.
+    handle("goback", [this] { loadScene(hasScene("YgsOptikokuma") ? "YgsOptikokuma" : "testler"); });
     handle("AddNewElement", [this] { loadScene("ogretmen"); });
     handle("SecenekA", [this] { onRow(&optikitem::SecenekA); });
     handle("SecenekB", [this] { onRow(&optikitem::SecenekB); });
