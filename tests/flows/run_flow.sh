@@ -44,6 +44,10 @@ export FLOW_WORK=$WORK FLOW_DATA=$HERE/data
 "$BIN/zenvor-form" photo --layout 20 --answers "ADBECBECADCADBEDBECA" --number 12345 --level clean \
   --frames 3 --out "$WORK/sheet" >/dev/null
 
+# Chromium refuses root without this (CI runs as root).
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+rm -f "$OUT/$NAME.log"
+
 # A home of its own: no stored province, token or preferences from another run.
 set +e
 env -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= \

@@ -73,6 +73,7 @@ void FlowRunner::afterFrame() {
         stepStarted_ = true;
         typing_ = false;
         why_.clear();
+        page_.reset();
         stepClock_.start();
     }
     if (attempt(step) == Outcome::Held) {
@@ -110,7 +111,22 @@ FlowRunner::Outcome FlowRunner::attempt(const Step& step) {
     return Outcome::Pending;
 }
 
+FlowRunner::Outcome FlowRunner::onPage(QWebEngineView& web, WebPageProbe::Action action, const Step& step,
+                                       bool wanted) {
+    const std::optional<std::string> answer = page_.ask(web, action, step.target, step.text);
+    if (!answer) {
+        if (why_.empty()) why_ = "the web page did not answer";
+        return Outcome::Pending;
+    }
+    const bool found = *answer == "ok";
+    if (found == wanted) return Outcome::Held;
+    why_ = Quoted(step.target) + (wanted ? " is not on the web page" : " is still on the web page");
+    return Outcome::Pending;
+}
+
 FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()))
+        return onPage(*web, WebPageProbe::Action::Tap, step);
     Scene* scene = shell_.engine().currentScene();
     Widget* widget = scene != nullptr ? FindShown(scene->widgets(), step.target) : nullptr;
     if (widget == nullptr) {
@@ -134,6 +150,8 @@ FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
 }
 
 FlowRunner::Outcome FlowRunner::inputText(const Step& step) {
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()))
+        return onPage(*web, WebPageProbe::Action::Type, step);
     if (!typing_) {
         Scene* scene = shell_.engine().currentScene();
         Widget* widget = scene != nullptr ? FindShown(scene->widgets(), step.target) : nullptr;
@@ -157,6 +175,8 @@ FlowRunner::Outcome FlowRunner::inputText(const Step& step) {
 }
 
 FlowRunner::Outcome FlowRunner::shown(const Step& step, bool wanted) {
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()))
+        return onPage(*web, WebPageProbe::Action::Find, step, wanted);
     Scene* scene = shell_.engine().currentScene();
     const bool found = scene != nullptr && FindShown(scene->widgets(), step.target) != nullptr;
     if (found == wanted) return Outcome::Held;
@@ -181,6 +201,12 @@ FlowRunner::Outcome FlowRunner::screenshot(const std::string& name) {
 
 std::string FlowRunner::whatTheScreenShowed() {
     Scene* scene = shell_.engine().currentScene();
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view())) {
+        // The address without its query: a sign-in by token carries the token there.
+        const QUrl url = web->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        return "the scene \"" + shell_.engine().currentSceneName() + "\" showed the web page " +
+               url.toString().toStdString();
+    }
     std::string out = "the scene \"" + shell_.engine().currentSceneName() + "\" showed:";
     if (scene == nullptr) return out + " nothing";
     const std::vector<std::string> texts = ShownTexts(scene->widgets());

@@ -13,6 +13,7 @@
 
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/flow/flow_script.h"
+#include "platform/desktop/flow/web_page_probe.h"
 
 namespace zenvor::desktop::flow {
 
@@ -45,6 +46,8 @@ private:
     Outcome tapOn(const Step& step);
     Outcome inputText(const Step& step);
     Outcome shown(const Step& step, bool wanted);
+    // The step on the web page shown over the window.
+    Outcome onPage(QWebEngineView& web, WebPageProbe::Action action, const Step& step, bool wanted = true);
     Outcome screenshot(const std::string& name);
     void fail(const Step& step, const std::string& why);
     void end(int code, const std::string& verdict);
@@ -59,6 +62,7 @@ private:
     bool typing_ = false;  // inputText: the input was tapped, the text comes next
     QElapsedTimer stepClock_;
     std::string why_;
+    WebPageProbe page_;
     int failuresBefore_ = 0;
     bool finished_ = false;
 };
