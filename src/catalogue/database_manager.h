@@ -60,7 +60,7 @@ public:
     std::vector<std::string> siniflariGetir();
     // The distinct books of a class, ascending.
     std::vector<std::string> KitaplariGetir(std::string_view sinif);
-    // The distinct units of a book, each once, in ascending order of their test names.
+    // The distinct units of a book, each once, placed by the name of its first-stored test.
     std::vector<std::string> uniteleriGetir(std::string_view kitap);
     // The tests of a unit of a book, in insertion order.
     std::vector<Test> TestleriGetir(std::string_view unite, std::string_view kitap_adi);
