@@ -6,7 +6,8 @@
 
 namespace zenvor::server {
 
-ZenvorServer::ZenvorServer(Store& store, Log& log) : log_(log) {
+ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
+    : http_(options.connections), log_(log) {
     addSignInRoutes(http_, store);
     addMainApiRoutes(http_, store);
     addReportRoutes(http_, store);
@@ -36,7 +37,9 @@ int ZenvorServer::bind(const std::string& host, int port) {
     } else if (!http_.bind_to_port(host, port)) {
         bound = -1;
     }
-    if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
+                                 ": the address is in use (another server?) or not on this machine");
     return bound;
 }
 
