@@ -2,12 +2,19 @@
 
 #include <stdexcept>
 
+#include "http_util.h"
 #include "routes.h"
 
 namespace zenvor::server {
 
 ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
     : http_(options.connections), log_(log) {
+    http_.set_payload_max_length(options.maxBodyBytes);
+    // Query values are read before routing; form bodies only by each POST route.
+    http_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        return acceptValues(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                      : httplib::Server::HandlerResponse::Handled;
+    });
     addSignInRoutes(http_, store);
     addMainApiRoutes(http_, store);
     addReportRoutes(http_, store);

@@ -13,6 +13,7 @@ namespace zenvor::server {
 
 struct ServerOptions {
     ConnectionLimits connections;           // time-outs and workers
+    std::size_t maxBodyBytes = 64 * 1024;   // a larger request body is answered 413 unread
 };
 
 class ZenvorServer {

@@ -73,9 +73,9 @@ void showStartPage(Store& store, const httplib::Request& req, httplib::Response&
 
 void addSignInRoutes(httplib::Server& server, Store& store) {
     server.Get(exactRoute(paths::signIn), showSignIn);
-    server.Post(exactRoute(paths::signIn), [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Post(exactRoute(paths::signIn), checked([&store](const httplib::Request& req, httplib::Response& res) {
         signIn(store, req, res);
-    });
+    }));
     server.Get(exactRoute(paths::tokenSignIn), [&store](const httplib::Request& req, httplib::Response& res) {
         tokenSignIn(store, req, res);
     });

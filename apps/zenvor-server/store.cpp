@@ -3,6 +3,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "text.h"
+
 namespace zenvor::server {
 
 namespace {
@@ -76,10 +78,20 @@ Test readTest(const sql::Statement& s) {
             s.text(5),    s.text(6), s.text(7), static_cast<int>(s.integer(8))};
 }
 
+bool hasControl(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 void checkTest(const Test& t) {
-    for (const std::string* field : {&t.sinif, &t.testAdi, &t.uniteAdi, &t.kitapAdi, &t.brans})
+    for (const std::string* field : {&t.qrCode, &t.sinif, &t.testAdi, &t.uniteAdi, &t.kitapAdi, &t.brans}) {
         if (field->find('|') != std::string::npos)
             throw std::invalid_argument("test field holds the catalogue separator: " + *field);
+        // The catalogue is XML: no control character, only UTF-8.
+        if (hasControl(*field) || !isValidUtf8(*field))
+            throw std::invalid_argument("test field is not plain UTF-8 text");
+    }
     if (t.cevaplar.empty() || t.cevaplar.find_first_not_of("ABCDE") != std::string::npos)
         throw std::invalid_argument("answer key must be letters A to E: " + t.cevaplar);
 }
