@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "attempt_throttle.h"
 #include "guarded_server.h"
 #include "platform/log.h"
 #include "store.h"
@@ -32,6 +33,7 @@ public:
 
 private:
     GuardedServer http_;
+    AttemptThrottle throttle_;
     Log& log_;
 };
 
