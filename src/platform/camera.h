@@ -37,7 +37,13 @@ public:
     virtual const cv::Mat* currentFrame() const = 0;
     // True when the frame returned by currentFrame() arrived in the last poll().
     virtual bool didUpdateThisFrame() const = 0;
+    // True while frames arrive: opened, and neither paused nor stopped.
     virtual bool isPlaying() const = 0;
+    // Stops delivering frames but keeps the camera and its last frame, which
+    // currentFrame() goes on returning; no event. Nothing unless playing.
+    virtual void pause() = 0;
+    // Delivers frames again after pause(); on a stopped source, initialize().
+    virtual void play() = 0;
     // Stops the camera; the disposed event follows.
     virtual void stop() = 0;
     virtual bool isFrontFacing() const = 0;

@@ -212,6 +212,37 @@ TEST_F(ImageFolder, LoopStartsAgainAtTheFirstPicture) {
     EXPECT_EQ(events.disposed, 0);
 }
 
+TEST_F(ImageFolder, PauseKeepsTheLastPictureAndPlayGoesOnFromIt) {
+    CameraSettings s;
+    s.source = (dir / "").string();
+    OpenCvCameraSource camera(s, log);
+    camera.setEvents(events.events());
+    EXPECT_EQ(play(camera, 1), (std::vector<int>{1}));
+    camera.pause();
+    for (int i = 0; i < 3; ++i) {
+        camera.poll();
+        EXPECT_FALSE(camera.isPlaying());
+        EXPECT_FALSE(camera.didUpdateThisFrame());
+        ASSERT_NE(camera.currentFrame(), nullptr) << "the last picture stays";
+        EXPECT_EQ(pixel(camera.currentFrame(), 0, 0)[0], 1);
+    }
+    EXPECT_EQ(events.disposed, 0) << "a pause releases nothing";
+    camera.play();
+    camera.poll();
+    EXPECT_TRUE(camera.isPlaying());
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0)[0], 2) << "the next picture, not the first again";
+    EXPECT_EQ(events.initialized, 1);
+
+    // A stopped source is opened anew by play.
+    camera.stop();
+    camera.pause();
+    EXPECT_FALSE(camera.isPlaying());
+    camera.play();
+    camera.poll();
+    EXPECT_EQ(events.initialized, 2);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0)[0], 1);
+}
+
 TEST(OpenCvCameraSource, SourcesThatDoNotOpenRaiseTheErrorEvent) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "empty");

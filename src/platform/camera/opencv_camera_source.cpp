@@ -62,7 +62,12 @@ void OpenCvCameraSource::poll() {
         open();
         return;
     }
-    if (kind_ != Kind::Closed) nextFrame();
+    if (kind_ != Kind::Closed && !paused_) nextFrame();
+}
+
+void OpenCvCameraSource::play() {
+    if (paused_) paused_ = false;
+    else if (kind_ == Kind::Closed) initialize();
 }
 
 void OpenCvCameraSource::open() {
@@ -223,6 +228,7 @@ void OpenCvCameraSource::release() {
     nextFile_ = 0;
     frame_.release();
     kind_ = Kind::Closed;
+    paused_ = false;
 }
 
 }  // namespace zenvor

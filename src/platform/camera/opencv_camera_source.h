@@ -33,7 +33,10 @@ public:
     void poll() override;
     const cv::Mat* currentFrame() const override { return frame_.empty() ? nullptr : &frame_; }
     bool didUpdateThisFrame() const override { return updated_; }
-    bool isPlaying() const override { return kind_ != Kind::Closed; }
+    bool isPlaying() const override { return kind_ != Kind::Closed && !paused_; }
+    // A paused device stays open; a paused video or folder goes on where it stopped.
+    void pause() override { paused_ = kind_ != Kind::Closed; }
+    void play() override;
     void stop() override;
     bool isFrontFacing() const override { return settings_.requestedIsFrontFacing; }
     void setFlipHorizontal(bool flip) override { flip_ = flip; }
@@ -64,6 +67,7 @@ private:
     size_t nextFile_ = 0;
     cv::Mat frame_;
     bool pendingOpen_ = false;
+    bool paused_ = false;
     bool updated_ = false;
     bool flip_ = false;
     bool dimWorkaround_ = false;

@@ -31,14 +31,22 @@ public:
             if (events_.initialized) events_.initialized();
             return;
         }
-        if (playing_) advance();
+        if (playing_ && !paused_) advance();
     }
     const cv::Mat* currentFrame() const override { return current_.empty() ? nullptr : &current_; }
     bool didUpdateThisFrame() const override { return updated_; }
-    bool isPlaying() const override { return playing_; }
+    bool isPlaying() const override { return playing_ && !paused_; }
+    void pause() override {
+        if (playing_) paused_ = true;
+    }
+    void play() override {
+        if (paused_) paused_ = false;
+        else if (!playing_) initialize();
+    }
     void stop() override {
         if (!playing_) return;
         playing_ = false;
+        paused_ = false;
         ++stops;
         if (events_.disposed) events_.disposed();
     }
@@ -68,6 +76,7 @@ private:
     bool flip_ = false;
     bool pendingInit_ = false;
     bool playing_ = false;
+    bool paused_ = false;
     bool updated_ = false;
 };
 
