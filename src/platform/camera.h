@@ -47,6 +47,8 @@ public:
     // Stops the camera; the disposed event follows.
     virtual void stop() = 0;
     virtual bool isFrontFacing() const = 0;
+    // Mirrors every frame delivered from now on and the current one, so that a
+    // screen that switches it on when the camera is ready never sees an unmirrored frame.
     virtual void setFlipHorizontal(bool flip) = 0;
     virtual void setDimFrontCameraWorkaround(bool on) = 0;
     virtual void setTorch(bool on) = 0;

@@ -105,8 +105,14 @@ TEST(OpenCvCameraSource, ImageGivesTheSamePictureEveryPollInRgbaAndFlips) {
         EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(0, 0, 255, 255));
     }
     camera.setFlipHorizontal(true);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(255, 0, 0, 255))
+        << "the frame already delivered is mirrored too";
     camera.poll();
     EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(255, 0, 0, 255)) << "mirrored";
+    camera.setFlipHorizontal(true);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(255, 0, 0, 255)) << "asking twice flips once";
+    camera.setFlipHorizontal(false);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(0, 0, 255, 255)) << "and back";
     EXPECT_EQ(events.disposed, 0);
 }
 

@@ -204,6 +204,11 @@ bool OpenCvCameraSource::readFolderFrame(cv::Mat& picture) {
     return false;
 }
 
+void OpenCvCameraSource::setFlipHorizontal(bool flip) {
+    if (flip != flip_ && !frame_.empty()) cv::flip(frame_, frame_, 1);
+    flip_ = flip;
+}
+
 void OpenCvCameraSource::deliver(const cv::Mat& rgba) {
     if (flip_) cv::flip(rgba, frame_, 1); else frame_ = rgba.clone();
     updated_ = true;

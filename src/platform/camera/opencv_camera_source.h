@@ -39,7 +39,7 @@ public:
     void play() override;
     void stop() override;
     bool isFrontFacing() const override { return settings_.requestedIsFrontFacing; }
-    void setFlipHorizontal(bool flip) override { flip_ = flip; }
+    void setFlipHorizontal(bool flip) override;
     // Neither has an effect on desktop cameras; kept for the callers' sake.
     void setDimFrontCameraWorkaround(bool on) override { dimWorkaround_ = on; }
     void setTorch(bool on) override { torch_ = on; }

@@ -51,7 +51,10 @@ public:
         if (events_.disposed) events_.disposed();
     }
     bool isFrontFacing() const override { return frontFacing_; }
-    void setFlipHorizontal(bool flip) override { flip_ = flip; }
+    void setFlipHorizontal(bool flip) override {
+        if (flip != flip_ && !current_.empty()) cv::flip(current_, current_, 1);
+        flip_ = flip;
+    }
     void setDimFrontCameraWorkaround(bool on) override { dimWorkaround = on; }
     void setTorch(bool on) override { torch = on; }
 
