@@ -265,7 +265,8 @@ Routine optik_oku2::CEVAPOKU_Zvr2(cv::Mat picture) {
     }
     const CalibrationGrid grid = ReadCalibrationGrid(
         {inpx->text, inpy->text, x_aralik->text, y_aralik->text, soru->text, secenek->text,
-         yuvarlak->text});
+         yuvarlak->text},
+        ProcessNumberFormat());
     DrawCalibrationGrid(copy, grid);
     CopyToTexture(copy, texture, false);
     showTexture();
