@@ -17,6 +17,9 @@ struct CameraSettings {
     bool requestedIsFrontFacing = false;
     // Video files and folders start again at the end instead of running dry.
     bool loop = false;
+    // A video file plays at its own frame rate, as time passes, rather than one
+    // frame per poll (which suits tools that read every frame as fast as they can).
+    bool paceVideo = false;
 };
 
 class CameraSource {
