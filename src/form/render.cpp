@@ -38,6 +38,7 @@ void Text(cairo_t* cr, const std::string& text, double x, double y, double size,
 
 // A filled square with corners rounded by `radius`.
 void Square(cairo_t* cr, cv::Point2d centre, double side, double radius) {
+    radius = std::min(radius, side / 2);  // a small centre square becomes a disc
     const double h = side / 2 - radius;
     cairo_new_sub_path(cr);
     cairo_arc(cr, centre.x + h, centre.y - h, radius, -M_PI / 2, 0);
