@@ -200,6 +200,11 @@ cv::Mat RenderPage(const FormGeometry& g, const FilledForm& form, double dpi) {
 }
 
 WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& g, const FilledForm& form) {
+    return WriteFormsPdf(path, g, {form});
+}
+
+WriteOutcome WriteFormsPdf(const std::string& path, const FormGeometry& g,
+                           const std::vector<FilledForm>& forms) {
     const double ptPerMm = kPointsPerInch / kMmPerInch;
     Surface surface(
         cairo_pdf_surface_create(path.c_str(), g.paperWidthMm * ptPerMm, g.paperHeightMm * ptPerMm),
@@ -207,8 +212,10 @@ WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& g, const 
     {
         Context cr(cairo_create(surface.get()), cairo_destroy);
         cairo_scale(cr.get(), ptPerMm, ptPerMm);
-        DrawForm(cr.get(), g, form);
-        cairo_show_page(cr.get());
+        for (const FilledForm& form : forms) {
+            DrawForm(cr.get(), g, form);
+            cairo_show_page(cr.get());
+        }
     }
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());
