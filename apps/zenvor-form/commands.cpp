@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -130,6 +131,29 @@ int RunBlank(const BlankCommand& c) {
     if (!written.ok) return Fail(written.error);
     std::printf("%s: %d-question form on %s (%s)\n", c.out.c_str(), c.layout, c.paper.c_str(),
                 format.c_str());
+    return 0;
+}
+
+int RunStack(const StackCommand& c) {
+    std::mt19937_64 random(c.seed);
+    std::vector<form::FilledForm> forms;
+    nlohmann::ordered_json truth = nlohmann::ordered_json::array();
+    for (int i = 0; i < c.pages; ++i) {
+        const scan::Layout& layout = c.layouts == "mixed" ? scan::kLayouts[i % 3]
+                                                          : LayoutOf(std::stoi(c.layouts));
+        forms.push_back(form::RandomForm(layout, random));
+        truth.push_back({{"page", i + 1},
+                         {"code", std::string(layout.code)},
+                         {"answers", form::AnswerText(forms.back())},
+                         {"number", form::NumberText(forms.back())}});
+    }
+    const form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
+    const form::WriteOutcome written = form::WriteFormsPdf(c.out, geometry, forms);
+    if (!written.ok) return Fail(written.error);
+    const fs::path sidecar = fs::path(c.out).replace_extension(".json");
+    if (!WriteText(sidecar, truth.dump(2) + "\n")) return Fail(sidecar.string() + ": cannot write");
+    std::printf("%s: %d pages of filled forms (%s), truth in %s\n", c.out.c_str(), c.pages,
+                c.layouts.c_str(), sidecar.string().c_str());
     return 0;
 }
 

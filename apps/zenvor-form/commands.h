@@ -61,7 +61,17 @@ struct VideoCommand {
     std::string size = "640x480";
 };
 
+// A stack of filled forms as one PDF, a page each, as a document feeder delivers them.
+struct StackCommand {
+    std::string layouts = "mixed";  // 20, 30, 40, or mixed (the three in turn)
+    std::string paper = "A4";
+    int pages = 20;
+    std::uint64_t seed = 1;
+    std::string out;                // .pdf; the truth goes beside it as .json
+};
+
 int RunBlank(const BlankCommand& command);
+int RunStack(const StackCommand& command);
 int RunPhoto(const PhotoCommand& command);
 int RunVideo(const VideoCommand& command);
 

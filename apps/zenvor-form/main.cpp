@@ -55,6 +55,20 @@ int main(int argc, char** argv) {
     AddMarkOptions(*blankApp, blank.marks);
     blankApp->add_option("--dpi", blank.dpi, "resolution of a PNG")->check(CLI::Range(30.0, 1200.0))->default_val(150);
 
+    StackCommand stack;
+    CLI::App* stackApp = app.add_subcommand(
+        "stack", "write a PDF of filled forms, one a page, with the truth of every page as JSON");
+    stackApp->add_option("--layout", stack.layouts, "questions on every form, or mixed")
+        ->check(CLI::IsMember({"20", "30", "40", "mixed"}))
+        ->default_val("mixed");
+    stackApp->add_option("--paper", stack.paper, "paper size")
+        ->check(CLI::IsMember({"A4", "A5"}))
+        ->default_val("A4");
+    stackApp->add_option("--pages", stack.pages, "pages")->check(CLI::Range(1, 10000))->default_val(20);
+    stackApp->add_option("--seed", stack.seed, "random seed: the same seed, the same students")
+        ->default_val(1);
+    stackApp->add_option("--out", stack.out, "PDF file to write")->required();
+
     PhotoCommand photo;
     CLI::App* photoApp = app.add_subcommand(
         "photo", "write simulated camera frames of a filled form, each with a truth JSON");
@@ -95,6 +109,7 @@ int main(int argc, char** argv) {
 
     if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;
     if (blankApp->parsed()) return RunBlank(blank);
+    if (stackApp->parsed()) return RunStack(stack);
     if (photoApp->parsed()) return RunPhoto(photo);
     return RunVideo(video);
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "form/filled_form.h"
 #include "form/geometry.h"
 #include "form/photo.h"
+#include "form/render.h"
 #include "form/video.h"
 #include "scan/reader/layout.h"
 
@@ -242,6 +245,28 @@ TEST_F(ScanCli, AnnotationsOfInputsWithTheSameNameDoNotOverwriteEachOther) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(fs::exists(out / "s.png"));
     EXPECT_TRUE(fs::exists(out / "s-2.png"));
+}
+
+TEST_F(ScanCli, APdfIsReadPageByPageAndEveryOutputNamesThePage) {
+    std::mt19937_64 random(21);
+    std::vector<form::FilledForm> forms;
+    for (int i = 0; i < 3; ++i) forms.push_back(form::RandomForm(scan::kLayouts[i], random));
+    const fs::path pdf = dir_ / "feeder.pdf";
+    ASSERT_TRUE(form::WriteFormsPdf(pdf.string(), form::FormGeometryFor(form::Paper::A4), forms).ok);
+    const fs::path csv = dir_ / "out.csv", out = dir_ / "annotated";
+    CliRun r = run("--json --csv " + csv.string() + " --annotate " + out.string() + " " + pdf.string());
+    ASSERT_EQ(r.lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::string page = pdf.string() + "#page=" + std::to_string(i + 1);
+        EXPECT_EQ(r.lines[i]["input"], page);
+        EXPECT_EQ(r.lines[i]["code"], scan::kLayouts[i].code) << page;
+        EXPECT_EQ(r.lines[i]["answers"], form::AnswerText(forms[i])) << page;
+        EXPECT_TRUE(fs::exists(out / ("feeder-page-" + std::to_string(i + 1) + ".png"))) << page;
+    }
+    std::ifstream in(csv);
+    const std::string table((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(table.find("\"" + pdf.string() + "#page=3\",true"), std::string::npos) << table;
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 }  // namespace

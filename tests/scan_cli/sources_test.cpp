@@ -129,12 +129,7 @@ protected:
         const std::vector<form::FilledForm> forms = Students(kSheets, 14);
         const fs::path p = dir_ / "feeder.pdf";
         EXPECT_TRUE(form::WriteFormsPdf(p.string(), form::FormGeometryFor(form::Paper::A4), forms).ok);
-        const ExpandedInputs pages = ExpandInputs({p.string()});
-        EXPECT_EQ(pages.inputs.size(), forms.size());
-        std::vector<Sheet> sheets;
-        for (size_t i = 0; i < forms.size() && i < pages.inputs.size(); ++i)
-            sheets.push_back({forms[i], pages.inputs[i]});
-        return sheets;
+        return PagesOf(p, forms);
     }
     std::vector<Sheet> TiffFrames() {
         const std::vector<form::FilledForm> forms = Students(4, 15);
@@ -149,11 +144,15 @@ protected:
         }
         const fs::path p = dir_ / "stack.tif";
         EXPECT_TRUE(cv::imwritemulti(p.string(), pages));
-        const ExpandedInputs frames = ExpandInputs({p.string()});
-        EXPECT_EQ(frames.inputs.size(), forms.size());
+        return PagesOf(p, forms);
+    }
+    // The inputs a multi-page file expands to, each with the form on its page.
+    static std::vector<Sheet> PagesOf(const fs::path& file, const std::vector<form::FilledForm>& forms) {
+        const ExpandedInputs pages = ExpandInputs({file.string()});
+        EXPECT_EQ(pages.inputs.size(), forms.size()) << file;
         std::vector<Sheet> sheets;
-        for (size_t i = 0; i < forms.size() && i < frames.inputs.size(); ++i)
-            sheets.push_back({forms[i], frames.inputs[i]});
+        for (size_t i = 0; i < forms.size() && i < pages.inputs.size(); ++i)
+            sheets.push_back({forms[i], pages.inputs[i]});
         return sheets;
     }
 
