@@ -2,6 +2,7 @@
 // --upload: looks the test up by its QR code on the main server before reading,
 // then posts every read sheet as the scanning screen does and reports the answer.
 #include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -22,10 +23,14 @@ struct UploadOptions {
     bool upload = false;  // --upload: look up, then send every read sheet
     std::string qr;       // --qr: the book's QR text, naming the test
     std::string server;   // --server: main server base address; empty: the settings' one
-    std::string token;    // --token: sign-in token; empty: $ZENVOR_TOKEN, else the stored "token"
+    std::string token;    // --token: "-" reads the sign-in token from standard input;
+                          // empty: $ZENVOR_TOKEN, else the stored "token"
 };
 
 void AddUploadOptions(CLI::App& app, UploadOptions& options);
+
+// The first line of `in` without surrounding blanks; nothing when it is empty.
+std::optional<std::string> ReadToken(std::istream& in);
 
 // The flag's token, else $ZENVOR_TOKEN, else what `stored` finds; empty when none.
 std::string ResolveToken(const std::string& flag, const EnvLookup& env,

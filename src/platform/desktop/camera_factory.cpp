@@ -8,6 +8,7 @@ CameraSettings DesktopCameraSettings(CameraSettings requested, const std::string
     if ((requested.source.empty() || requested.source == CameraSettings{}.source) && !source.empty())
         requested.source = source;
     requested.loop = true;
+    requested.paceVideo = true;
     return requested;
 }
 

@@ -10,7 +10,8 @@ namespace zenvor::desktop {
 
 // Scenes that ask for the default camera get `source` (the --camera option or the
 // camera setting); a scene that names a device keeps its own. Videos and folders
-// start again at their end, so a sample keeps the preview going.
+// start again at their end, so a sample keeps the preview going, and videos play
+// at their own frame rate whatever the window's.
 CameraFactory MakeCameraFactory(std::string source, Log& log);
 // The same, reading `source` whenever a camera opens, so it can change during a run.
 CameraFactory MakeCameraFactory(std::shared_ptr<const std::string> source, Log& log);
