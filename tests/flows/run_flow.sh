@@ -55,6 +55,15 @@ env -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_CONFIG_HOME= XDG_DATA_HO
   "$BIN/zenvor" --flow "$FLOW" --shots "$OUT/shots" --log "$OUT/$NAME.log"
 CODE=$?
 set -e
+# The sign-in secrets never reach the log, the preferences or any other file in clear.
+if [ "$CODE" = 0 ]; then
+  for secret in "$TEACHER_PASSWORD" "$STUDENT_PASSWORD"; do
+    if grep -rqF -- "$secret" "$OUT/$NAME.log" "$WORK/home" 2>/dev/null; then
+      echo "run_flow: $NAME wrote a password in clear"
+      CODE=1
+    fi
+  done
+fi
 if [ "$CODE" != 0 ]; then
   echo "run_flow: $NAME failed (exit $CODE); log: $OUT/$NAME.log"
   tail -n 30 "$OUT/$NAME.log" || true

@@ -100,18 +100,25 @@ FlowRunner::Outcome FlowRunner::attempt(const Step& step) {
         case StepKind::AssertVisible: return shown(step, true);
         case StepKind::AssertNotVisible: return shown(step, false);
         case StepKind::Camera:
-            if (!options_.cameraSource) {
+            if (!options_.cameras) {
                 why_ = "this run cannot switch cameras";
                 return Outcome::Pending;
             }
-            *options_.cameraSource = step.target;
+            options_.cameras->set(step.sources);
             return Outcome::Held;
         case StepKind::TakeScreenshot: return screenshot(step.target);
+        case StepKind::LaunchApp:
+            if (!options_.relaunch) {
+                why_ = "this run cannot start the application again";
+                return Outcome::Pending;
+            }
+            options_.relaunch();
+            return Outcome::Held;
     }
     return Outcome::Pending;
 }
 
-FlowRunner::Outcome FlowRunner::onPage(QWebEngineView& web, WebPageProbe::Action action, const Step& step,
+FlowRunner::Outcome FlowRunner::onPage(QWebEngineView* web, WebPageProbe::Action action, const Step& step,
                                        bool wanted) {
     const std::optional<std::string> answer = page_.ask(web, action, step.target, step.text);
     if (!answer) {
@@ -125,8 +132,8 @@ FlowRunner::Outcome FlowRunner::onPage(QWebEngineView& web, WebPageProbe::Action
 }
 
 FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
-    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()))
-        return onPage(*web, WebPageProbe::Action::Tap, step);
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()); web != nullptr || page_.busy())
+        return onPage(web, WebPageProbe::Action::Tap, step);
     Scene* scene = shell_.engine().currentScene();
     Widget* widget = scene != nullptr ? FindShown(scene->widgets(), step.target) : nullptr;
     if (widget == nullptr) {
@@ -150,8 +157,8 @@ FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
 }
 
 FlowRunner::Outcome FlowRunner::inputText(const Step& step) {
-    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()))
-        return onPage(*web, WebPageProbe::Action::Type, step);
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()); web != nullptr || page_.busy())
+        return onPage(web, WebPageProbe::Action::Type, step);
     if (!typing_) {
         Scene* scene = shell_.engine().currentScene();
         Widget* widget = scene != nullptr ? FindShown(scene->widgets(), step.target) : nullptr;
@@ -175,8 +182,8 @@ FlowRunner::Outcome FlowRunner::inputText(const Step& step) {
 }
 
 FlowRunner::Outcome FlowRunner::shown(const Step& step, bool wanted) {
-    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()))
-        return onPage(*web, WebPageProbe::Action::Find, step, wanted);
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()); web != nullptr || page_.busy())
+        return onPage(web, WebPageProbe::Action::Find, step, wanted);
     Scene* scene = shell_.engine().currentScene();
     const bool found = scene != nullptr && FindShown(scene->widgets(), step.target) != nullptr;
     if (found == wanted) return Outcome::Held;
@@ -191,6 +198,11 @@ std::filesystem::path FlowRunner::shotPath(const std::string& name) const {
 }
 
 FlowRunner::Outcome FlowRunner::screenshot(const std::string& name) {
+    // The picture shows the screen, not the vibration's flash over it.
+    if (shell_.view().flashing()) {
+        why_ = "the vibration's flash did not end";
+        return Outcome::Pending;
+    }
     const std::filesystem::path file = shotPath(name);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);

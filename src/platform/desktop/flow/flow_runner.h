@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/flow/camera_queue.h"
 #include "platform/desktop/flow/flow_script.h"
 #include "platform/desktop/flow/web_page_probe.h"
 
@@ -19,10 +20,12 @@ namespace zenvor::desktop::flow {
 
 struct FlowRunOptions {
     std::filesystem::path shots;                // screenshots go here; empty: the current folder
-    std::shared_ptr<std::string> cameraSource;  // what cameras open; null: camera steps fail
+    std::shared_ptr<CameraQueue> cameras;       // what cameras open; null: camera steps fail
     std::string name = "flow";                  // names the failure screenshot "<name>-failed.png"
     // Where the verdict goes (one line when all held, the failing step otherwise).
     std::function<void(const std::string&)> report;
+    // Starts the application again in the same window (launchApp); empty: the step fails.
+    std::function<void()> relaunch;
 };
 
 // Exit codes of a flow run.
@@ -47,7 +50,7 @@ private:
     Outcome inputText(const Step& step);
     Outcome shown(const Step& step, bool wanted);
     // The step on the web page shown over the window.
-    Outcome onPage(QWebEngineView& web, WebPageProbe::Action action, const Step& step, bool wanted = true);
+    Outcome onPage(QWebEngineView* web, WebPageProbe::Action action, const Step& step, bool wanted = true);
     Outcome screenshot(const std::string& name);
     void fail(const Step& step, const std::string& why);
     void end(int code, const std::string& verdict);

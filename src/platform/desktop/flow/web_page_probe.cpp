@@ -74,20 +74,20 @@ void WebPageProbe::reset() {
     answer_.reset();
 }
 
-std::optional<std::string> WebPageProbe::ask(QWebEngineView& web, Action action, const std::string& target,
+std::optional<std::string> WebPageProbe::ask(QWebEngineView* web, Action action, const std::string& target,
                                              const std::string& text) {
     if (answer_) {
         std::optional<std::string> got = std::move(answer_);
         answer_.reset();
         return got;
     }
-    if (waiting_ && asked_ == &web) return std::nullopt;
+    if (waiting_) return std::nullopt;
+    if (web == nullptr) return std::string("missing");
     waiting_ = true;
-    asked_ = &web;
     const int serial = serial_;
     const QString call = QString::fromUtf8(kScript) + "(" + Literal(ActionName(action)) + ", " + Literal(target) +
                          ", " + Literal(text) + ")";
-    web.page()->runJavaScript(call, [this, serial](const QVariant& result) {
+    web->page()->runJavaScript(call, [this, serial](const QVariant& result) {
         if (serial != serial_) return;  // a question of an earlier step
         waiting_ = false;
         answer_ = result.toString().toStdString();

@@ -19,13 +19,16 @@ public:
 
     // Asks the page (once per step); the answer is there on a later call:
     // "ok", "missing", or for Texts the page's visible text. Empty while waiting.
-    std::optional<std::string> ask(QWebEngineView& web, Action action, const std::string& target,
+    // With no page shown any more, a question in flight still gets its answer;
+    // without one the answer is "missing".
+    std::optional<std::string> ask(QWebEngineView* web, Action action, const std::string& target,
                                    const std::string& text = {});
+    // A question is in flight or answered and not yet taken.
+    bool busy() const { return waiting_ || answer_.has_value(); }
     // Forgets a question in flight (a new step begins).
     void reset();
 
 private:
-    QPointer<QWebEngineView> asked_;
     bool waiting_ = false;
     std::optional<std::string> answer_;
     int serial_ = 0;
