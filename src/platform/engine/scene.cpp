@@ -61,6 +61,13 @@ void Scene::useLayout(std::string_view scene) {
     root_ = layout_.root.get();
 }
 
+bool Scene::setText(std::string_view label, std::string text) {
+    Label* line = root_->find<Label>(label);
+    if (line == nullptr) return false;
+    line->text = std::move(text);
+    return true;
+}
+
 bool Scene::hasScene(std::string_view name) const {
     return services_.host != nullptr && services_.host->hasScene(name);
 }
