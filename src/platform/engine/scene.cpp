@@ -55,9 +55,7 @@ bool Scene::tap(std::string_view buttonName) {
 }
 
 void Scene::useLayout(std::string_view scene) {
-    const std::filesystem::path folder =
-        services_.assets.empty() ? Assets::locateFolder() : services_.assets;
-    layout_ = LoadLayout(Assets(folder).sceneLayout(scene));
+    layout_ = LoadLayout(services_.assets.sceneLayout(scene));
     root_ = layout_.root.get();
 }
 

@@ -27,7 +27,7 @@ public:
     WebViewFactory webView;
     PushClient* push = nullptr;
     const Settings* settings = nullptr;
-    std::filesystem::path assets = Assets::locateFolder();
+    Assets assets;
     std::filesystem::path dataFolder;
     SceneRegistry registry;
 

@@ -50,7 +50,7 @@ optikSourceSonuc::~optikSourceSonuc() {
 
 void optikSourceSonuc::start() {
     MyData& state = mydata();
-    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
     state.test = db->TestGetir(state.secilenTestNo);
     if (state.test->test_no == Test::notFound().test_no)
         log().error("result review: test " + state.secilenTestNo + " is not in the catalogue");

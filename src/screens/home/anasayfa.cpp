@@ -190,7 +190,7 @@ void anasayfa::ogrenci_screen() { loadScene("ogrenciler"); }
 void RegisterHomeScene(SceneRegistry& registry, std::string firstScene) {
     registry.add(std::string(anasayfa::kSceneName), [firstScene](const Services& services) {
         HomeOptions options;
-        options.database = CatalogueDatabase(services.dataFolder);
+        options.database = CatalogueDatabase(services);
         options.firstScene = firstScene;
         return std::make_unique<anasayfa>(services, std::move(options));
     });
