@@ -59,6 +59,20 @@ void Scene::useLayout(std::string_view scene) {
     root_ = layout_.root.get();
 }
 
+void Scene::stopAnimating(const Group& group) {
+    if (auto it = tweens_.find(&group); it != tweens_.end()) {
+        routines_.stop(it->second);
+        tweens_.erase(it);
+    }
+}
+
+RoutineId Scene::animate(Group& group, GroupPose to, double seconds) {
+    stopAnimating(group);
+    const RoutineId id = startRoutine(Animate(group, Tween(PoseOf(group), to, seconds), routines_.time()));
+    tweens_[&group] = id;
+    return id;
+}
+
 void Scene::loadScene(std::string name) {
     if (services_.host == nullptr)
         throw std::logic_error("loadScene(\"" + name + "\"): the scene runs in no engine");
