@@ -44,8 +44,20 @@ struct VideoCommand {
     std::string size = "640x480";
 };
 
+// A class of students answering one test, one photo each (student-NN.png) and a
+// key.txt with the key, for trying the class report.
+struct ClassCommand {
+    std::string key;              // one letter A-E per question; the layout holds it
+    int students = 40;
+    int misleadingEvery = 0;      // every n-th question misleads its able students
+    std::string level = "normal";
+    std::uint64_t seed = 1;
+    std::string out;              // folder
+};
+
 int RunBlank(const BlankCommand& command);
 int RunPhoto(const PhotoCommand& command);
 int RunVideo(const VideoCommand& command);
+int RunClass(const ClassCommand& command);
 
 }  // namespace zenvor::formcli

@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "class_report.h"
 #include "inputs.h"
 #include "progress.h"
 #include "report.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
                    "video/camera: stop after this many frames (0: no limit)");
     UploadOptions upload;
     AddUploadOptions(app, upload);
+    ClassReportOptions classReport;
+    AddClassReportOptions(app, classReport);
     CLI11_PARSE(app, argc, argv);
     args.scan.read.guard = !noGuard;
     args.scan.retry = !noRetry;
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
     std::optional<Uploader> uploader;
     if (upload.upload && !(uploader = Uploader::Start(app, upload, args.scan.read, std::cerr)))
         return 1;
+    if (!ClassReportCanStart(classReport, args.scan.read.key, std::cerr)) return 2;
 
     std::vector<ScanOutcome> outcomes;
     {
@@ -126,5 +130,7 @@ int main(int argc, char** argv) {
         if (csv) *csv << CsvRow(name, outcomes[i]) << "\n";
         allRead = allRead && outcomes[i].reading.read;
     }
+    if (!WriteClassReports(classReport, args.scan.read.key, expanded.inputs, outcomes, std::cerr))
+        return 2;
     return allRead ? 0 : 1;
 }
