@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_scan zenvor_server_lib zenvor_net zenvor_stores)
