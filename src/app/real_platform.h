@@ -8,6 +8,7 @@
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/services.h"
 #include "platform/net/curl_http_client.h"
+#include "platform/netstatus/interface_network_status.h"
 #include "platform/push.h"
 #include "platform/stores/seeded_random.h"
 #include "platform/stores/spd_log.h"
@@ -40,6 +41,7 @@ public:
     SeededRandom random{clock};
     CurlHttpClient http;
     NoPushClient push;  // no push service on the desktop
+    InterfaceNetworkStatus network;
 };
 
 // Every scene this build has, under its scene name.

@@ -85,10 +85,10 @@ TEST_F(OutboxStore, TheRequestCarriesTheUploadIdAfterTheUsualParts) {
     EXPECT_EQ(r.parts[10].value, "0123abcd");
 }
 
-TEST(UploadId, ThirtyTwoHexDigitsFromTheRandomSource) {
-    ScriptedRandom random{};
-    for (int i = 0; i < 32; ++i) random.values.push_back(i % 16);
-    EXPECT_EQ(NewUploadId(random), "0123456789abcdef0123456789abcdef");
+TEST(UploadId, ThirtyTwoHexDigitsFromTwoDrawsOfTheRandomSource) {
+    ScriptedRandom random{0x0123456789abcdef, 0x1f};
+    EXPECT_EQ(NewUploadId(random), "0123456789abcdef000000000000001f");
+    EXPECT_TRUE(random.values.empty());
 }
 
 class Sender : public ::testing::Test {

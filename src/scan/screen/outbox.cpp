@@ -1,6 +1,8 @@
 #include "scan/screen/outbox.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 
 #include "catalogue/sqlite/connection.h"
 
@@ -136,9 +138,10 @@ std::filesystem::path OutboxFile(const std::filesystem::path& dataFolder) {
 }
 
 std::string NewUploadId(Random& random) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (int i = 0; i < 32; ++i) id += kHex[random.uniform(0, 15)];
+    const auto high = static_cast<unsigned long long>(random.uniform(0, INT64_MAX));
+    const auto low = static_cast<unsigned long long>(random.uniform(0, INT64_MAX));
+    char id[33];
+    std::snprintf(id, sizeof id, "%016llx%016llx", high, low);
     return id;
 }
 

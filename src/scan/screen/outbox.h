@@ -57,7 +57,7 @@ private:
 // <data folder>/outbox.sqlite; ":memory:" when there is no data folder.
 std::filesystem::path OutboxFile(const std::filesystem::path& dataFolder);
 
-// 32 hexadecimal digits drawn from `random`: unique enough to name one upload.
+// 32 hexadecimal digits from two draws of `random`: unique enough to name one upload.
 std::string NewUploadId(Random& random);
 
 // The upload request of a pending result, its upload id as the last part.

@@ -99,6 +99,7 @@ void ScanManager::start() {
     yenioptikBtn->hide();
     sonucPanel->hide();
     // db: the local database is opened here once the catalogue library provides it.
+    OpenOutbox();
     InitializeComponents();
 }
 
@@ -161,6 +162,7 @@ void ScanManager::OnCameraError(int errorCode) {
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
+    PollOutbox();
     if (cameraSource) cameraSource->poll();
     if (!scanningIsFinished && cameraSource) {
         if (const cv::Mat* frame = cameraSource->currentFrame(); frame != nullptr && !frame->empty()) {
