@@ -73,6 +73,10 @@ RoutineId Scene::animate(Group& group, GroupPose to, double seconds) {
     return id;
 }
 
+bool Scene::hasScene(std::string_view name) const {
+    return services_.host != nullptr && services_.host->hasScene(name);
+}
+
 void Scene::loadScene(std::string name) {
     if (services_.host == nullptr)
         throw std::logic_error("loadScene(\"" + name + "\"): the scene runs in no engine");

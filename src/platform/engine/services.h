@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/network.h"
 #include "platform/preferences.h"
 #include "platform/push.h"
 #include "platform/webview.h"
@@ -38,6 +39,7 @@ struct Services {
     SceneHost* host = nullptr;        // set by the engine for the scenes it makes
     WebViewFactory webView;           // empty: no embedded web view on this platform
     PushClient* push = nullptr;       // nullptr: no push-messaging client
+    const NetworkStatus* network = nullptr;  // nullptr: taken as always reachable
 };
 
 }  // namespace zenvor

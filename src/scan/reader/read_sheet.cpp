@@ -22,11 +22,15 @@ SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const Read
     r.corners = corners;
     r.corrected = std::move(corrected);
     cv::Mat marked = r.corrected.clone();
+    if (options.whiteIsPaper) cv::min(marked, cv::Scalar::all(254), marked);
     vThres2(marked);
     r.code = ReadFormCode(marked, r.corrected);
     r.layout = LayoutForCode(r.code);
+    r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
-        r.answers = ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);
+        r.answers = options.key.empty() && options.readAllWithoutKey
+                        ? ReadAnswersUngraded(*r.layout, marked, r.corrected)
+                        : ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);
         r.numberText = ReadStudentNumber(*r.layout, marked, r.corrected);
         r.studentNo = TrimWhiteSpace(r.numberText);
     }

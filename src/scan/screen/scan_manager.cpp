@@ -100,6 +100,7 @@ void ScanManager::start() {
     yenioptikBtn->hide();
     sonucPanel->hide();
     db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
+    OpenOutbox();
     InitializeComponents();
 }
 
@@ -162,6 +163,7 @@ void ScanManager::OnCameraError(int errorCode) {
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
+    PollOutbox();
     if (cameraSource) cameraSource->poll();
     if (!scanningIsFinished && cameraSource) {
         if (const cv::Mat* frame = cameraSource->currentFrame(); frame != nullptr && !frame->empty()) {
