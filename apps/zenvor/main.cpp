@@ -35,6 +35,7 @@ std::filesystem::path LogFile(const app::AppOptions& o, const EnvLookup& env) {
 int main(int argc, char** argv) {
     // The web view shares OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    desktop::RegisterMessageScheme();  // before Qt WebEngine starts
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
     const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
     if (parsed.exitCode) return *parsed.exitCode;
