@@ -32,6 +32,7 @@ HttpOptions httpOptions(const Settings& s) {
     HttpOptions o;
     o.connectTimeoutMs = s.httpConnectTimeoutMs;
     o.totalTimeoutMs = s.httpTimeoutMs;
+    o.maxReplyBytes = s.httpMaxReplyBytes;
     return o;
 }
 
