@@ -28,7 +28,7 @@ namespace {
 using namespace zenvor;
 using Clock = std::chrono::steady_clock;
 
-const char* const kLevels[] = {"clean", "normal", "hard"};
+const char* const kLevels[] = {"clean", "normal", "hard", "small", "edge"};
 
 struct Photo {
     cv::Mat rgba;

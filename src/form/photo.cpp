@@ -101,7 +101,7 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
         return s;
     }
     if (level == "small" || level == "edge") {
-        s = *PhotoSettingsForLevel("normal");
+        s = *PhotoSettingsForLevel("hard");
         if (level == "small") {
             s.coverageMin = 0.4;
             s.coverageMax = 0.46;

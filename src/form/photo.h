@@ -42,9 +42,9 @@ struct PhotoSettings {
     double jitterDeg = 0.2;       // hand-held: ± roll and tilt change between frames
 };
 
-// "clean", "normal" or "hard"; "small" (normal conditions, the sheet far off: corner
-// marks about 25 px across at 1280 x 720) and "edge" (normal conditions, the sheet
-// near and off centre: its paper runs off the frame while the marks stay inside).
+// "clean", "normal" or "hard"; "small" (hard conditions, the sheet far off: corner
+// marks about 25 px across at 1280 x 720) and "edge" (hard conditions, the sheet near
+// and off centre: its paper runs off the frame while the marks stay inside).
 std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level);
 
 // Where the sheet is: the marked area's centre shift from the frame centre (frame
