@@ -108,7 +108,25 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"640x480", "1280x720"}))
         ->default_val("640x480");
 
+    ClassCommand klass;
+    CLI::App* classApp = app.add_subcommand(
+        "class", "write one photo per student of a simulated class answering one test");
+    classApp->add_option("--key", klass.key, "answer key, one letter A-E per question")->required();
+    classApp->add_option("--students", klass.students, "students in the class")
+        ->check(CLI::Range(1, 1000))
+        ->default_val(40);
+    classApp->add_option("--misleading-every", klass.misleadingEvery,
+                         "every n-th question draws its able students to a wrong letter (0: none)")
+        ->check(CLI::NonNegativeNumber)
+        ->default_val(0);
+    classApp->add_option("--level", klass.level, "picture difficulty")
+        ->check(CLI::IsMember({"clean", "normal", "hard"}))
+        ->default_val("normal");
+    classApp->add_option("--seed", klass.seed, "random seed")->default_val(1);
+    classApp->add_option("--out", klass.out, "folder to write the photos into")->required();
+
     if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;
+    if (classApp->parsed()) return RunClass(klass);
     if (blankApp->parsed()) return RunBlank(blank);
     if (stackApp->parsed()) return RunStack(stack);
     if (photoApp->parsed()) return RunPhoto(photo);

@@ -14,6 +14,8 @@ constexpr const char* kUnknownCode = "Bu QR koda ait test bulunamadı.";
 constexpr const char* kBadResult = "Sonuç bilgileri eksik ya da hatalı.";
 constexpr const char* kMissingDevice = "Cihaz bilgileri eksik.";
 constexpr const char* kBadAction = "Geçersiz işlem.";
+constexpr const char* kDeviceTaken =
+    "Bu cihaz başka bir hesaba bağlı. Hesabı değiştirmek için bu cihazdan giriş yapınız.";
 
 std::string field(const httplib::Request& req, const char* name) {
     return formField(req, name).value_or("");
@@ -78,7 +80,11 @@ Json storeResult(Store& store, const httplib::Request& req) {
     if (!test) return refusal(kUnknownCode);
     auto result = resultFrom(req, *user, *test);
     if (!result) return refusal(kBadResult);
-    std::int64_t id = store.addResult(*result);
+    // An optional "upload_id" part names one upload however often it is resent.
+    const std::string uploadId = field(req, "upload_id");
+    if (uploadId.size() > 64) return refusal(kBadResult);
+    std::int64_t id = uploadId.empty() ? store.addResult(*result)
+                                       : store.addResultKeyed(*result, uploadId);
     return Json{{"status", true},
                 {"message", ""},
                 {"result_id", std::to_string(id)},
@@ -98,7 +104,7 @@ Json registerPushToken(Store& store, const httplib::Request& req) {
     if (!user) return refusal(kBadSession);
     Registration r{field(req, "device_id"), user->id, field(req, "fcm"), field(req, "os")};
     if (r.deviceId.empty() || r.fcm.empty()) return refusal(kMissingDevice);
-    store.registerDevice(r);
+    if (store.registerDevice(r) == DeviceLink::refused) return refusal(kDeviceTaken);
     return Json{{"status", true}, {"message", "Cihaz kaydedildi."}};
 }
 
@@ -109,12 +115,12 @@ void addMainApiRoutes(httplib::Server& server, Store& store) {
         replyJson(res, mainApi(store, req));
     };
     // The lookup goes to the interface's "/login.php"; either path takes either action.
-    server.Post(exactRoute(paths::api), api);
-    server.Post(exactRoute(paths::lookup), api);
+    server.Post(exactRoute(paths::api), checked(api));
+    server.Post(exactRoute(paths::lookup), checked(api));
     server.Post(exactRoute(paths::pushRegistration),
-                [&store](const httplib::Request& req, httplib::Response& res) {
+                checked([&store](const httplib::Request& req, httplib::Response& res) {
                     replyJson(res, registerPushToken(store, req));
-                });
+                }));
 }
 
 }  // namespace zenvor::server

@@ -79,6 +79,14 @@ struct Standing {
     std::int64_t total = 1;  // stored results plus the one asked about
 };
 
+// What a push registration did to the device's link to a user.
+enum class DeviceLink {
+    linked,   // the device was unknown; it is now the user's
+    renewed,  // already the user's; push token and system updated
+    moved,    // another user's, but the same push token proves the same installation
+    refused,  // another user's and a different push token: nothing changed
+};
+
 struct Registration {
     std::string deviceId;
     std::int64_t userId = 0;
@@ -87,25 +95,29 @@ struct Registration {
 };
 
 struct StoreOptions {
-    std::string path = ":memory:";                        // database file
-    PasswordCost passwordCost = PasswordCost::interactive();  // cost of new password hashes
+    std::string path = ":memory:";                        // database file, made private to its owner
+    PasswordCost passwordCost = PasswordCost::interactive();  // cost of password and code hashes
+    std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);  // then a token is refused
 };
 
 class Store {
 public:
     Store(const StoreOptions& options, const Clock& clock);
 
+    const Clock& clock() const { return clock_; }
+
     // True when no user, test or result is stored.
     bool isEmpty();
 
-    // Throws std::invalid_argument for a name or uid already taken.
+    // An empty uid gets a fresh random one. Throws std::invalid_argument for a
+    // name or uid already taken.
     User addUser(const NewUser& user);
     std::optional<User> signIn(const std::string& username, const std::string& password);
     std::optional<User> userForStudentCode(const std::string& code);
 
     // Returns the new token; only its digest is kept.
     std::string openSession(std::int64_t userId);
-    // Empty for an empty, unknown or malformed token.
+    // Empty for an empty, unknown, expired or malformed token.
     std::optional<User> userForToken(const std::string& token);
 
     // Adds the tests in one step and moves the catalogue date on. Throws
@@ -118,6 +130,9 @@ public:
     std::string catalogueDate();
 
     std::int64_t addResult(const NewResult& result);
+    // As addResult, unless the same user already sent a result under `uploadId`: then
+    // that result's id. A client that resends after a lost reply gets no duplicate.
+    std::int64_t addResultKeyed(const NewResult& result, const std::string& uploadId);
     // As addResult, unless an identical result of the same owner is stored: then its id.
     std::int64_t addResultOnce(const NewResult& result);
     // The results listed under `uid`: its own and those of users signed in on that device.
@@ -127,18 +142,25 @@ public:
     Ranking ranking(const std::string& sid, const std::string& il, const std::string& ilce);
     Standing standing(const std::string& sid, double net);
 
-    // One registration per device; a later one replaces it.
-    void registerDevice(const Registration& registration);
+    // One registration per device. The first links the device to its user; a
+    // later one by another user moves the link only when it carries the push
+    // token stored for the device, which only that installation holds.
+    DeviceLink registerDevice(const Registration& registration);
     std::optional<Registration> registration(const std::string& deviceId);
 
 private:
     std::string nowText(const char* format) const;
+    std::string timeText(std::chrono::system_clock::time_point t, const char* format) const;
+    std::string codeDigest(const std::string& code) const;
     std::int64_t insertResult(const NewResult& result);
 
     std::mutex mutex_;
     const Clock& clock_;
     PasswordCost cost_;
+    std::chrono::seconds sessionLifetime_;
     sql::Database db_;
+    std::string codeSalt_;   // of this database, for the student codes' digests
+    std::string dummyHash_;  // verified for an unknown name, so that it takes as long as a known one
 };
 
 }  // namespace zenvor::server

@@ -10,6 +10,7 @@
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/network.h"
 #include "platform/preferences.h"
 #include "platform/push.h"
 #include "platform/webview.h"
@@ -37,6 +38,7 @@ struct Services {
     SceneHost* host = nullptr;        // set by the engine for the scenes it makes
     WebViewFactory webView;           // empty: no embedded web view on this platform
     PushClient* push = nullptr;       // nullptr: no push-messaging client
+    const NetworkStatus* network = nullptr;  // nullptr: taken as always reachable
 };
 
 }  // namespace zenvor

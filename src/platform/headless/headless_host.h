@@ -26,6 +26,7 @@ public:
     CameraFactory camera;
     WebViewFactory webView;
     PushClient* push = nullptr;
+    const NetworkStatus* network = nullptr;
     const Settings* settings = nullptr;
     std::filesystem::path assets = Assets::locateFolder();
     std::filesystem::path dataFolder;
@@ -33,7 +34,7 @@ public:
 
     Services services() {
         return Services{log,    clock,      random,  preferences, device, http, settings,
-                        camera, assets, dataFolder, nullptr, webView, push};
+                        camera, assets, dataFolder, nullptr, webView, push, network};
     }
 
     // Makes the engine with the registry as it is now, loads `scene` and steps one
