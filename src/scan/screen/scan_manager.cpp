@@ -200,7 +200,7 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
     if (misreadGuard()) {
         // A sheet warped from the wrong marks would be graded wrongly: drop the frame
         // as one without five marks is dropped, and let the next frame try.
-        if (auto reason = SheetGuardRejects(centres, *corners, warped)) {
+        if (auto reason = SheetGuardRejectsFrame(centres, *corners, copy)) {
             log().info(*reason);
             return;
         }
