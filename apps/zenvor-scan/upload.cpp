@@ -1,6 +1,8 @@
 #include "upload.h"
 
-#include <random>
+#include <algorithm>
+#include <cctype>
+#include <iostream>
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +37,21 @@ void AddUploadOptions(CLI::App& app, UploadOptions& options) {
     app.add_option("--server", options.server,
                    "main server base address (default: the settings' mainUrl)");
     app.add_option("--token", options.token,
-                   "sign-in token (default: $ZENVOR_TOKEN, else the stored one)");
+                   "\"-\": read the sign-in token from standard input "
+                   "(default: $ZENVOR_TOKEN, else the stored one)");
     app.add_option("--outbox", options.outbox,
                    "file of results still to send (default: outbox.sqlite in the data folder)");
+}
+
+std::optional<std::string> ReadToken(std::istream& in) {
+    std::string line;
+    std::getline(in, line);
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    const auto first = std::find_if_not(line.begin(), line.end(), blank);
+    line.erase(line.begin(), first);
+    if (line.empty()) return std::nullopt;
+    return line;
 }
 
 std::string ResolveToken(const std::string& flag, const EnvLookup& env,
@@ -84,7 +98,6 @@ std::string WithUploadText(const std::string& textLine, const scan::UploadReply&
 Uploader::Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
                    std::string code, std::unique_ptr<scan::Outbox> outbox)
     : http_(std::move(http)), outbox_(std::move(outbox)),
-      random_(std::make_unique<SeededRandom>(std::random_device{}())),
       server_(std::move(server)), token_(std::move(token)), code_(std::move(code)) {}
 
 std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions& options,
@@ -94,8 +107,23 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     const Settings settings = loadSettings(env, log);
     const std::string server = WithoutTrailingSlash(options.server.empty() ? settings.mainUrl
                                                                            : options.server);
+    // A token on the command line would show in the process list and the shell's
+    // history, so the flag only says where to read it from; the value is never echoed.
+    std::string given;
+    if (!options.token.empty()) {
+        if (options.token != "-") {
+            err << "zenvor-scan: --token takes only \"-\" and reads the token from standard input\n";
+            return std::nullopt;
+        }
+        const auto read = ReadToken(std::cin);
+        if (!read) {
+            err << "zenvor-scan: --token -: no token on standard input\n";
+            return std::nullopt;
+        }
+        given = *read;
+    }
     // The stored preferences are opened only when neither flag nor environment has a token.
-    const std::string token = ResolveToken(options.token, env, [&log] {
+    const std::string token = ResolveToken(given, env, [&log] {
         return openDefaultPreferences(log)->get("token");
     });
 

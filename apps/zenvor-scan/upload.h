@@ -2,6 +2,7 @@
 // --upload: looks the test up by its QR code on the main server before reading,
 // then posts every read sheet as the scanning screen does and reports the answer.
 #include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -13,7 +14,7 @@
 #include "platform/http.h"
 #include "platform/stores/user_folders.h"
 #include "scan/reader/read_sheet.h"
-#include "platform/stores/seeded_random.h"
+#include "platform/stores/system_random.h"
 #include "platform/stores/system_clock.h"
 #include "scan/screen/outbox.h"
 #include "scan/screen/upload_request.h"
@@ -25,11 +26,15 @@ struct UploadOptions {
     bool upload = false;  // --upload: look up, then send every read sheet
     std::string qr;       // --qr: the book's QR text, naming the test
     std::string server;   // --server: main server base address; empty: the settings' one
-    std::string token;    // --token: sign-in token; empty: $ZENVOR_TOKEN, else the stored "token"
+    std::string token;    // --token: "-" reads the sign-in token from standard input;
+                          // empty: $ZENVOR_TOKEN, else the stored "token"
     std::string outbox;   // --outbox: the outbox file; empty: outbox.sqlite in the user's data folder
 };
 
 void AddUploadOptions(CLI::App& app, UploadOptions& options);
+
+// The first line of `in` without surrounding blanks; nothing when it is empty.
+std::optional<std::string> ReadToken(std::istream& in);
 
 // The flag's token, else $ZENVOR_TOKEN, else what `stored` finds; empty when none.
 std::string ResolveToken(const std::string& flag, const EnvLookup& env,
@@ -68,7 +73,7 @@ private:
     std::shared_ptr<HttpClient> http_;
     std::unique_ptr<scan::Outbox> outbox_;
     SystemClock clock_;
-    std::unique_ptr<SeededRandom> random_;
+    std::unique_ptr<SystemRandom> random_ = std::make_unique<SystemRandom>();  // upload ids
     std::string server_;
     std::string token_;
     std::string code_;

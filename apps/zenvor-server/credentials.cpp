@@ -29,13 +29,28 @@ bool verifyPassword(std::string_view password, const std::string& hash) {
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-std::string newToken() {
-    unsigned char raw[32];
-    randombytes_buf(raw, sizeof raw);
-    char hex[sizeof raw * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-    sodium_memzero(raw, sizeof raw);
+namespace {
+
+std::string randomHex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    randombytes_buf(raw.data(), raw.size());
+    std::string hex(bytes * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+    sodium_memzero(raw.data(), raw.size());
+    hex.pop_back();
     return hex;
+}
+
+}  // namespace
+
+std::string newToken() { return randomHex(32); }
+
+std::string newUserId() { return randomHex(16); }
+
+bool sameSecret(std::string_view a, std::string_view b) {
+    // Digests first, so that the comparison has one length whatever was sent.
+    const std::string da = digest(a), db = digest(b);
+    return sodium_memcmp(da.data(), db.data(), da.size()) == 0;
 }
 
 std::string newPassword(std::size_t length) {

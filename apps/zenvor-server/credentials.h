@@ -23,6 +23,11 @@ bool verifyPassword(std::string_view password, const std::string& hash);
 
 // A fresh random token of 64 hexadecimal characters.
 std::string newToken();
+// A fresh random user id of 32 hexadecimal characters: it names a user's results
+// in requests that carry no sign-in, so it must not be guessable.
+std::string newUserId();
+// Compares two secrets in time that does not depend on where they differ.
+bool sameSecret(std::string_view a, std::string_view b);
 // A random password of `length` characters that is easy to type: lower-case
 // letters and digits without look-alikes.
 std::string newPassword(std::size_t length);

@@ -14,6 +14,8 @@ constexpr const char* kUnknownCode = "Bu QR koda ait test bulunamadı.";
 constexpr const char* kBadResult = "Sonuç bilgileri eksik ya da hatalı.";
 constexpr const char* kMissingDevice = "Cihaz bilgileri eksik.";
 constexpr const char* kBadAction = "Geçersiz işlem.";
+constexpr const char* kDeviceTaken =
+    "Bu cihaz başka bir hesaba bağlı. Hesabı değiştirmek için bu cihazdan giriş yapınız.";
 
 std::string field(const httplib::Request& req, const char* name) {
     return formField(req, name).value_or("");
@@ -102,7 +104,7 @@ Json registerPushToken(Store& store, const httplib::Request& req) {
     if (!user) return refusal(kBadSession);
     Registration r{field(req, "device_id"), user->id, field(req, "fcm"), field(req, "os")};
     if (r.deviceId.empty() || r.fcm.empty()) return refusal(kMissingDevice);
-    store.registerDevice(r);
+    if (store.registerDevice(r) == DeviceLink::refused) return refusal(kDeviceTaken);
     return Json{{"status", true}, {"message", "Cihaz kaydedildi."}};
 }
 

@@ -57,14 +57,15 @@ std::optional<DemoContent> seedDemo(Store& store) {
     if (!store.isEmpty()) return std::nullopt;
     DemoContent content;
     content.accounts = {
-        {"ogretmen", newPassword(10), "öğretmen", "1001", ""},
-        {"ogrenci", newPassword(10), "öğrenci", "1002", newPassword(8)},
+        {"ogretmen", newPassword(10), "öğretmen", "", ""},
+        {"ogrenci", newPassword(10), "öğrenci", "", newPassword(8)},
     };
     const char* names[] = {"Deniz Öğretmen", "Ece Öğrenci"};
     std::vector<User> users;
     for (std::size_t i = 0; i < content.accounts.size(); ++i) {
         const DemoAccount& a = content.accounts[i];
-        users.push_back(store.addUser({a.username, a.password, names[i], a.uid, "34", "1", a.studentCode}));
+        users.push_back(store.addUser({a.username, a.password, names[i], "", "34", "1", a.studentCode}));
+        content.accounts[i].uid = users.back().uid;
     }
     content.tests = demoTests();
     store.addTests(content.tests);

@@ -119,7 +119,9 @@ bool Store::isEmpty() {
     return s.integer(0) == 0;
 }
 
-User Store::addUser(const NewUser& user) {
+User Store::addUser(const NewUser& newUser) {
+    NewUser user = newUser;
+    if (user.uid.empty()) user.uid = newUserId();
     std::string hash = hashPassword(user.password, cost_);
     std::lock_guard lock(mutex_);
     {
@@ -352,13 +354,29 @@ Standing Store::standing(const std::string& sid, double net) {
     return {1 + s.integer(1), 1 + s.integer(0)};
 }
 
-void Store::registerDevice(const Registration& r) {
+DeviceLink Store::registerDevice(const Registration& r) {
     std::lock_guard lock(mutex_);
+    sql::Transaction tx(db_);
+    DeviceLink link = DeviceLink::linked;
+    {
+        auto current = db_.prepare("SELECT user_id, fcm FROM devices WHERE device_id = ?1");
+        current.bind(1, r.deviceId);
+        if (current.step()) {
+            if (current.integer(0) == r.userId)
+                link = DeviceLink::renewed;
+            else if (sameSecret(current.text(1), r.fcm))
+                link = DeviceLink::moved;
+            else
+                return DeviceLink::refused;
+        }
+    }
     auto s = db_.prepare(
         "INSERT INTO devices(device_id, user_id, fcm, os, updated_at) VALUES(?1, ?2, ?3, ?4, ?5)"
         " ON CONFLICT(device_id) DO UPDATE SET user_id = ?2, fcm = ?3, os = ?4, updated_at = ?5");
     s.bind(1, r.deviceId).bind(2, r.userId).bind(3, r.fcm).bind(4, r.os);
     s.bind(5, nowText("%Y-%m-%d %H:%M:%S")).run();
+    tx.commit();
+    return link;
 }
 
 std::optional<Registration> Store::registration(const std::string& deviceId) {

@@ -79,6 +79,14 @@ struct Standing {
     std::int64_t total = 1;  // stored results plus the one asked about
 };
 
+// What a push registration did to the device's link to a user.
+enum class DeviceLink {
+    linked,   // the device was unknown; it is now the user's
+    renewed,  // already the user's; push token and system updated
+    moved,    // another user's, but the same push token proves the same installation
+    refused,  // another user's and a different push token: nothing changed
+};
+
 struct Registration {
     std::string deviceId;
     std::int64_t userId = 0;
@@ -98,7 +106,8 @@ public:
     // True when no user, test or result is stored.
     bool isEmpty();
 
-    // Throws std::invalid_argument for a name or uid already taken.
+    // An empty uid gets a fresh random one. Throws std::invalid_argument for a
+    // name or uid already taken.
     User addUser(const NewUser& user);
     std::optional<User> signIn(const std::string& username, const std::string& password);
     std::optional<User> userForStudentCode(const std::string& code);
@@ -130,8 +139,10 @@ public:
     Ranking ranking(const std::string& sid, const std::string& il, const std::string& ilce);
     Standing standing(const std::string& sid, double net);
 
-    // One registration per device; a later one replaces it.
-    void registerDevice(const Registration& registration);
+    // One registration per device. The first links the device to its user; a
+    // later one by another user moves the link only when it carries the push
+    // token stored for the device, which only that installation holds.
+    DeviceLink registerDevice(const Registration& registration);
     std::optional<Registration> registration(const std::string& deviceId);
 
 private:

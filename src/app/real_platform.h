@@ -10,7 +10,8 @@
 #include "platform/net/curl_http_client.h"
 #include "platform/netstatus/interface_network_status.h"
 #include "platform/push.h"
-#include "platform/stores/seeded_random.h"
+#include "platform/stores/installation_push_client.h"
+#include "platform/stores/system_random.h"
 #include "platform/stores/spd_log.h"
 #include "platform/stores/system_clock.h"
 #include "state/settings.h"
@@ -38,9 +39,9 @@ public:
     Settings settings;
     std::unique_ptr<Preferences> preferences;
     SystemClock clock;
-    SeededRandom random{clock};
+    SystemRandom random;  // draws the device identifier, which must not be guessable
     CurlHttpClient http;
-    NoPushClient push;  // no push service on the desktop
+    InstallationPushClient push{*preferences, random};  // no push service on the desktop
     InterfaceNetworkStatus network;
 };
 

@@ -18,11 +18,15 @@ public:
     virtual void flush() = 0;
 };
 
-// What the screens use: one store whose credential keys ("token", "password")
-// live in protected storage and never reach the log.
+// What the screens use: one store whose credential keys ("token", "password",
+// "fcmToken") live in protected storage and never reach the log.
 class Preferences : public KeyValueStore {
 public:
-    static bool isCredentialKey(std::string_view key) { return key == "token" || key == "password"; }
+    // The push token joins the sign-in token and the password: it proves to the
+    // main server that a registration comes from this installation.
+    static bool isCredentialKey(std::string_view key) {
+        return key == "token" || key == "password" || key == "fcmToken";
+    }
 };
 
 }  // namespace zenvor

@@ -162,6 +162,35 @@ TEST_F(ServerMainApi, PushRegistrationIsStoredAndLinksTheDevice) {
     EXPECT_EQ(srv.store.resultsFor("6655A1B2-1F3C5D7E-2A4B6C8D").size(), 1u);
 }
 
+// Who may move a device's link: the owner again, or another user whose
+// registration carries the push token only that installation holds.
+TEST_F(ServerMainApi, ADeviceLinkMovesOnlyWithTheInstallationsPushToken) {
+    const std::string device = "6655A1B2-1F3C5D7E-2A4B6C8D";
+    const std::string mehmetToken = srv.store.openSession(srv.mehmet.id);
+    auto reg = [&](const std::string& tok, const std::string& fcm) {
+        return send("/controller/fcm/api.php",
+                    {{"action", "set_fcm"}, {"token", tok}, {"fcm", fcm}, {"device_id", device}, {"os", "android"}});
+    };
+    ASSERT_EQ(reg(token, "fcm-of-this-phone").at(0), true);
+    send(kApi, upload(token));
+
+    struct Row { const char* name; bool mehmet; const char* fcm; bool accepted; std::int64_t owner; };
+    const Row rows[] = {
+        {"another user, another push token", true, "fcm-of-the-attacker", false, srv.ayse.id},
+        {"another user, empty-looking token", true, " ", false, srv.ayse.id},
+        {"the owner with a renewed push token", false, "fcm-renewed", true, srv.ayse.id},
+        {"another user on the same installation", true, "fcm-renewed", true, srv.mehmet.id},
+    };
+    for (const Row& row : rows) {
+        auto v = reg(row.mehmet ? mehmetToken : token, row.fcm);
+        EXPECT_EQ(v.at(0), row.accepted) << row.name;
+        EXPECT_EQ(srv.store.registration(device)->userId, row.owner) << row.name;
+    }
+    // Once moved, the device lists the new user's uploads, no longer the old one's.
+    EXPECT_TRUE(srv.store.resultsFor(device).empty());
+    EXPECT_EQ(srv.store.resultsFor(srv.ayse.uid).size(), 1u);
+}
+
 TEST_F(ServerMainApi, PushRegistrationRefusals) {
     struct Row { const char* name; Parts parts; const char* message; };
     const Row rows[] = {

@@ -59,6 +59,20 @@ TEST(ServerSeed, FillsAnEmptyDatabaseWithEveryLayoutAndAccountsThatSignIn) {
     EXPECT_FALSE(store.ranking("101", "34", "1").genelKatilim == 0);
 }
 
+// A user id names the user's results in requests without a sign-in, so a new one
+// is long, random and never repeats.
+TEST(ServerStore, NewUserIdsCannotBeGuessed) {
+    FixedClock clock{fixtureTime()};
+    Store store({":memory:", PasswordCost::minimum()}, clock);
+    User a = store.addUser({"a", "sifre-a", "A", "", "34", "1", ""});
+    User b = store.addUser({"b", "sifre-b", "B", "", "34", "1", ""});
+    for (const User& u : {a, b}) {
+        EXPECT_EQ(u.uid.size(), 32u) << u.username;
+        EXPECT_EQ(u.uid.find_first_not_of("0123456789abcdef"), std::string::npos) << u.username;
+    }
+    EXPECT_NE(a.uid, b.uid);
+}
+
 TEST(ServerSeed, LeavesADatabaseThatHoldsAnythingAlone) {
     FixedClock clock{fixtureTime()};
     Store seeded({":memory:", PasswordCost::minimum()}, clock);

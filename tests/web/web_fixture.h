@@ -50,7 +50,7 @@ protected:
             Services s = host.services();
             s.http = &http;
             s.webView = withWebView ? views.factory() : WebViewFactory{};
-            s.push = &push;
+            s.push = pushClient ? pushClient.get() : &push;
             engine_ = std::make_unique<Engine>(s, host.registry);
             runner_ = std::make_unique<HeadlessRunner>(*engine_);
         }
@@ -77,6 +77,8 @@ protected:
     HeadlessHost host;
     FakeWebViews views;
     FakePushClient push;
+    // Another push client in place of `push`; it outlives the engine.
+    std::unique_ptr<PushClient> pushClient;
     FakeHttpClient http;
     bool withWebView = true;
     Engine& engine() { return *engine_; }
