@@ -2,6 +2,7 @@
 // of filled ones, with the reading each should give.
 #include <CLI/CLI.hpp>
 
+#include "cli_usage.h"
 #include "commands.h"
 
 namespace {
@@ -19,26 +20,54 @@ void AddFillOptions(CLI::App& app, std::string& answers, bool& answersSet, std::
                     bool& numberSet) {
     app.add_option_function<std::string>(
         "--answers", [&](const std::string& v) { answers = v, answersSet = true; },
-        "one letter A-E, ' ' (blank) or '*' (double mark) per question; random when not given");
+        "one letter A-E, ' ' (blank) or '*' (double mark) per question; a shorter text leaves "
+        "the rest blank; random when not given");
     app.add_option_function<std::string>(
         "--number", [&](const std::string& v) { number = v, numberSet = true; },
         "student number: a digit, ' ' or '*' per column (up to five); random when not given");
 }
 
+void AddMarkOptions(CLI::App& app, MarkOptions& marks) {
+    app.add_option("--mark-size", marks.side,
+                   "outer side of the registration marks, sheet px (40; 24 to 60)");
+    app.add_option("--centre-size", marks.centre,
+                   "side of the marks' dark centre square, sheet px (16; at least 2, and "
+                   "frame and ring 3 px each)");
+    app.add_option_function<double>(
+        "--orientation-y", [&](double y) { marks.orientationY = y, marks.orientationSet = true; },
+        "y of the orientation mark's centre, sheet px (-60; from above the marked area down to "
+        "just above the first bubble row)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"zenvor-form: printable answer forms and simulated photos of filled ones"};
+    CLI::App app{"zenvor-form: printable answer forms and simulated photos of filled ones.\n"
+                 "Exit code: 0 when written, 1 when a file cannot be written, 2 on bad usage."};
     app.require_subcommand(1);
 
     BlankCommand blank;
     CLI::App* blankApp = app.add_subcommand("blank", "write a blank form as PDF or PNG");
     AddSheetOptions(*blankApp, blank.layout, blank.paper);
-    blankApp->add_option("--format", blank.format, "file format")
-        ->check(CLI::IsMember({"pdf", "png"}))
-        ->default_val("pdf");
-    blankApp->add_option("--out", blank.out, "file to write")->required();
+    blankApp->add_option("--format", blank.format, "file format (default: from the --out name)")
+        ->check(CLI::IsMember({"pdf", "png"}));
+    blankApp->add_option("--out", blank.out, "file to write, .pdf or .png")->required();
+    AddMarkOptions(*blankApp, blank.marks);
     blankApp->add_option("--dpi", blank.dpi, "resolution of a PNG")->check(CLI::Range(30.0, 1200.0))->default_val(150);
+
+    StackCommand stack;
+    CLI::App* stackApp = app.add_subcommand(
+        "stack", "write a PDF of filled forms, one a page, with the truth of every page as JSON");
+    stackApp->add_option("--layout", stack.layouts, "questions on every form, or mixed")
+        ->check(CLI::IsMember({"20", "30", "40", "mixed"}))
+        ->default_val("mixed");
+    stackApp->add_option("--paper", stack.paper, "paper size")
+        ->check(CLI::IsMember({"A4", "A5"}))
+        ->default_val("A4");
+    stackApp->add_option("--pages", stack.pages, "pages")->check(CLI::Range(1, 10000))->default_val(20);
+    stackApp->add_option("--seed", stack.seed, "random seed: the same seed, the same students")
+        ->default_val(1);
+    stackApp->add_option("--out", stack.out, "PDF file to write")->required();
 
     PhotoCommand photo;
     CLI::App* photoApp = app.add_subcommand(
@@ -60,6 +89,7 @@ int main(int argc, char** argv) {
     photoApp->add_option("--darkness", photo.darkness, "pencil darkness 0..1")
         ->check(CLI::Range(0.0, 1.0))
         ->default_val(0.9);
+    AddMarkOptions(*photoApp, photo.marks);
 
     VideoCommand video;
     CLI::App* videoApp = app.add_subcommand(
@@ -94,9 +124,10 @@ int main(int argc, char** argv) {
     classApp->add_option("--seed", klass.seed, "random seed")->default_val(1);
     classApp->add_option("--out", klass.out, "folder to write the photos into")->required();
 
-    CLI11_PARSE(app, argc, argv);
+    if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;
     if (classApp->parsed()) return RunClass(klass);
     if (blankApp->parsed()) return RunBlank(blank);
+    if (stackApp->parsed()) return RunStack(stack);
     if (photoApp->parsed()) return RunPhoto(photo);
     return RunVideo(video);
 }

@@ -15,7 +15,7 @@ std::vector<analysis::GradedSheet> GradedSheets(const std::vector<Input>& inputs
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const scan::SheetReading& r = outcomes[i].reading;
         if (!r.read || r.layout == nullptr) continue;
-        sheets.push_back({inputs[i].path, r.studentNo, r.answers.answers, r.answers.net,
+        sheets.push_back({inputs[i].name(), r.studentNo, r.answers.answers, r.answers.net,
                           r.answers.puan});
     }
     return sheets;

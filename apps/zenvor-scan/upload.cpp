@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <random>
 
 #include <nlohmann/json.hpp>
 

@@ -62,6 +62,21 @@ std::string newPassword(std::size_t length) {
     return out;
 }
 
+std::string newSalt() { return randomHex(crypto_pwhash_SALTBYTES); }
+
+std::string slowDigest(std::string_view secret, const std::string& saltHex, const PasswordCost& cost) {
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    if (sodium_hex2bin(salt, sizeof salt, saltHex.data(), saltHex.size(), nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("the stored salt is not hexadecimal");
+    unsigned char raw[32];
+    if (crypto_pwhash(raw, sizeof raw, secret.data(), secret.size(), salt, cost.opsLimit, cost.memLimit,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("code hashing ran out of memory");
+    char hex[sizeof raw * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    return hex;
+}
+
 std::string digest(std::string_view secret) {
     unsigned char raw[crypto_generichash_BYTES];
     crypto_generichash(raw, sizeof raw, reinterpret_cast<const unsigned char*>(secret.data()),

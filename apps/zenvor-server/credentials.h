@@ -32,6 +32,13 @@ bool sameSecret(std::string_view a, std::string_view b);
 // letters and digits without look-alikes.
 std::string newPassword(std::size_t length);
 
+// A random salt for slowDigest, as hexadecimal text.
+std::string newSalt();
+// Hexadecimal Argon2id digest of a short secret under the database's salt: one
+// value per secret, so that it can be looked up, yet slow to try candidates
+// against.
+std::string slowDigest(std::string_view secret, const std::string& saltHex, const PasswordCost& cost);
+
 // Hexadecimal BLAKE2b-256 digest: what the store keeps in place of a token or code.
 std::string digest(std::string_view secret);
 

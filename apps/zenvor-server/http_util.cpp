@@ -1,6 +1,33 @@
 #include "http_util.h"
 
+#include "text.h"
+
 namespace zenvor::server {
+
+bool acceptValues(const httplib::Request& req, httplib::Response& res) {
+    auto refused = [&res](const std::string& value) {
+        if (value.size() > kMaxFieldBytes) {
+            replyText(res, "İstekteki bir değer çok uzun.", 413);
+            return true;
+        }
+        if (!isValidUtf8(value)) {
+            replyText(res, "İstekteki bir değer geçerli UTF-8 metni değil.", 400);
+            return true;
+        }
+        return false;
+    };
+    for (const auto& [name, value] : req.params)
+        if (refused(name) || refused(value)) return false;
+    for (const auto& [name, part] : req.files)
+        if (refused(name) || refused(part.content)) return false;
+    return true;
+}
+
+httplib::Server::Handler checked(httplib::Server::Handler handler) {
+    return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        if (acceptValues(req, res)) handler(req, res);
+    };
+}
 
 std::string exactRoute(std::string_view path) {
     std::string out;
@@ -37,7 +64,9 @@ std::string cookieValue(const httplib::Request& req, std::string_view name) {
 }
 
 void replyJson(httplib::Response& res, const Json& body) {
-    res.set_content(body.dump(), "application/json; charset=utf-8");
+    // Whatever a store made before its input was checked holds, the reply is
+    // still JSON: a byte that is not UTF-8 becomes U+FFFD instead of an exception.
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 void replyHtml(httplib::Response& res, const std::string& page) {

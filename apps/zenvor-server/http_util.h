@@ -12,6 +12,17 @@ namespace zenvor::server {
 // The app reads replies by position, so member order is part of the format.
 using Json = nlohmann::ordered_json;
 
+// The longest query value or form field the protocol needs: a token, a code, an
+// answer string of a few hundred questions.
+inline constexpr std::size_t kMaxFieldBytes = 4 * 1024;
+
+// Checks every value of the request before a handler reads it: none longer than
+// kMaxFieldBytes (413) and all UTF-8 text (400), so that nothing stored can later
+// break a reply. False when it has answered the request.
+bool acceptValues(const httplib::Request& req, httplib::Response& res);
+// The handler behind acceptValues, for routes whose values come in the body.
+httplib::Server::Handler checked(httplib::Server::Handler handler);
+
 // A regular expression that matches exactly `path` (httplib routes are regexes).
 std::string exactRoute(std::string_view path);
 

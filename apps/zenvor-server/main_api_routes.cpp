@@ -115,12 +115,12 @@ void addMainApiRoutes(httplib::Server& server, Store& store) {
         replyJson(res, mainApi(store, req));
     };
     // The lookup goes to the interface's "/login.php"; either path takes either action.
-    server.Post(exactRoute(paths::api), api);
-    server.Post(exactRoute(paths::lookup), api);
+    server.Post(exactRoute(paths::api), checked(api));
+    server.Post(exactRoute(paths::lookup), checked(api));
     server.Post(exactRoute(paths::pushRegistration),
-                [&store](const httplib::Request& req, httplib::Response& res) {
+                checked([&store](const httplib::Request& req, httplib::Response& res) {
                     replyJson(res, registerPushToken(store, req));
-                });
+                }));
 }
 
 }  // namespace zenvor::server

@@ -33,9 +33,22 @@ void scoreText(Store& store, const httplib::Request& req, httplib::Response& res
 }
 
 // "OK|" and the user id on success; a failure must not contain "OK" anywhere.
-void studentSignIn(Store& store, const httplib::Request& req, httplib::Response& res) {
+// Wrong codes count against the client's address: a code is short enough to guess.
+void studentSignIn(Store& store, AttemptThrottle& throttle, const httplib::Request& req,
+                   httplib::Response& res) {
+    const std::string attempts = "code:" + req.remote_addr;
+    if (!throttle.allowed(attempts)) {
+        replyText(res, std::string("HATA|") + kTooManyAttempts);
+        return;
+    }
     auto user = store.userForStudentCode(queryValue(req, "verigonder"));
-    replyText(res, user ? "OK|" + user->uid : std::string("HATA|Öğrenci kodu geçersiz."));
+    if (!user) {
+        throttle.failed(attempts);
+        replyText(res, "HATA|Öğrenci kodu geçersiz.");
+        return;
+    }
+    throttle.succeeded(attempts);
+    replyText(res, "OK|" + user->uid);
 }
 
 void qrPicture(Store& store, const httplib::Request& req, httplib::Response& res) {
@@ -49,13 +62,14 @@ void qrPicture(Store& store, const httplib::Request& req, httplib::Response& res
 
 }  // namespace
 
-void addOtherRoutes(httplib::Server& server, Store& store) {
+void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle) {
     server.Get(exactRoute(paths::score), [&store](const httplib::Request& req, httplib::Response& res) {
         scoreText(store, req, res);
     });
-    server.Get(exactRoute(paths::studentSignIn), [&store](const httplib::Request& req, httplib::Response& res) {
-        studentSignIn(store, req, res);
-    });
+    server.Get(exactRoute(paths::studentSignIn),
+               [&store, &throttle](const httplib::Request& req, httplib::Response& res) {
+                   studentSignIn(store, throttle, req, res);
+               });
     server.Get(R"(/qr/(.+)\.png)", [&store](const httplib::Request& req, httplib::Response& res) {
         qrPicture(store, req, res);
     });

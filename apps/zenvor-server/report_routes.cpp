@@ -60,8 +60,9 @@ void ranking(Store& store, const httplib::Request& req, httplib::Response& res) 
     auto test = store.testByNumber(r.sid);
     std::size_t questions = test ? test->cevaplar.size() : static_cast<std::size_t>(*d + *y + *b);
     r.puan = questions ? r.net * 100.0 / static_cast<double>(questions) : 0.0;
-    // Pressing the button again must not count the same result twice.
-    store.addResultOnce(r);
+    // Pressing the button again must not count the same result twice. The request
+    // carries no sign-in, so only a result of a test in the catalogue is kept.
+    if (test) store.addResultOnce(r);
     Ranking k = store.ranking(r.sid, r.il, r.ilce);
     replyJson(res, Json{{"genelOrtalama", round2(k.genelOrtalama)},
                         {"ilOrtalama", round2(k.ilOrtalama)},

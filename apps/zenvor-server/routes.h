@@ -2,6 +2,7 @@
 // The request handlers, grouped by the server role the app sees them under.
 #include <httplib.h>
 
+#include "attempt_throttle.h"
 #include "store.h"
 
 namespace zenvor::server {
@@ -25,13 +26,18 @@ inline constexpr const char* health = "/healthz";
 // Name of the cookie that carries the session token between the web pages.
 inline constexpr const char* kSessionCookie = "zenvor_oturum";
 
-// Sign-in page, sign-in by token and the start page.
-void addSignInRoutes(httplib::Server& server, Store& store);
+// Sign-in page, sign-in by token and the start page; failed sign-ins count
+// against the user name in `throttle`.
+void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle);
 // QR test lookup, result upload and push-token registration.
 void addMainApiRoutes(httplib::Server& server, Store& store);
 // Catalogue, ranking figures, result list and deletion.
 void addReportRoutes(httplib::Server& server, Store& store);
-// Score text, student sign-in, QR pictures and the health check.
-void addOtherRoutes(httplib::Server& server, Store& store);
+// Score text, student sign-in, QR pictures and the health check; wrong student
+// codes count against the client's address in `throttle`.
+void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle);
+
+// What a throttled sign-in is told, whether or not the name exists.
+inline constexpr const char* kTooManyAttempts = "Çok fazla hatalı deneme. Lütfen biraz sonra tekrar deneyiniz.";
 
 }  // namespace zenvor::server

@@ -2,15 +2,24 @@
 
 #include <stdexcept>
 
+#include "http_util.h"
 #include "routes.h"
 
 namespace zenvor::server {
 
-ZenvorServer::ZenvorServer(Store& store, Log& log) : log_(log) {
-    addSignInRoutes(http_, store);
+
+ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
+    : http_(options.connections), throttle_(store.clock()), log_(log) {
+    http_.set_payload_max_length(options.maxBodyBytes);
+    // Query values are read before routing; form bodies only by each POST route.
+    http_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        return acceptValues(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                      : httplib::Server::HandlerResponse::Handled;
+    });
+    addSignInRoutes(http_, store, throttle_);
     addMainApiRoutes(http_, store);
     addReportRoutes(http_, store);
-    addOtherRoutes(http_, store);
+    addOtherRoutes(http_, store, throttle_);
     http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         log_.info(req.method + " " + req.path + " " + std::to_string(res.status));
     });
@@ -36,7 +45,9 @@ int ZenvorServer::bind(const std::string& host, int port) {
     } else if (!http_.bind_to_port(host, port)) {
         bound = -1;
     }
-    if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
+                                 ": the address is in use (another server?) or not on this machine");
     return bound;
 }
 

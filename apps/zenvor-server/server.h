@@ -5,16 +5,23 @@
 
 #include <string>
 
+#include "attempt_throttle.h"
+#include "guarded_server.h"
 #include "platform/log.h"
 #include "store.h"
 
 namespace zenvor::server {
 
+struct ServerOptions {
+    ConnectionLimits connections;           // time-outs and workers
+    std::size_t maxBodyBytes = 64 * 1024;   // a larger request body is answered 413 unread
+};
+
 class ZenvorServer {
 public:
     // Logs one line per request: method, path and status, never the query
     // (sign-in tokens travel there).
-    ZenvorServer(Store& store, Log& log);
+    ZenvorServer(Store& store, Log& log, ServerOptions options = {});
 
     // Returns the bound port; port 0 takes a free one. Throws std::runtime_error
     // when the address cannot be bound.
@@ -25,7 +32,8 @@ public:
     void stop();
 
 private:
-    httplib::Server http_;
+    GuardedServer http_;
+    AttemptThrottle throttle_;
     Log& log_;
 };
 

@@ -25,18 +25,23 @@ void showSignIn(const httplib::Request& req, httplib::Response& res) {
 
 // After a sign-in the page hands the app its token, start page and remember
 // choice; with remember on the app also keeps the name and password it was given.
-void signIn(Store& store, const httplib::Request& req, httplib::Response& res) {
+void signIn(Store& store, AttemptThrottle& throttle, const httplib::Request& req, httplib::Response& res) {
     std::string username = formField(req, "user").value_or("");
     std::string password = formField(req, "password").value_or("");
     std::string remember = formField(req, "remember").value_or("") == "1" ? "1" : "0";
-    auto user = store.signIn(username, password);
+    // Counted by name, known or not, so that the answer tells no name apart.
+    const std::string attempts = "user:" + username;
+    const bool allowed = throttle.allowed(attempts);
+    auto user = allowed ? store.signIn(username, password) : std::nullopt;
     if (!user) {
+        if (allowed) throttle.failed(attempts);
         SignInForm form = formFrom(req);
         form.username = username;
-        form.message = kWrongPassword;
+        form.message = allowed ? kWrongPassword : kTooManyAttempts;
         replyHtml(res, signInPage(form));
         return;
     }
+    throttle.succeeded(attempts);
     std::string token = store.openSession(user->id);
     MessageArgs args = {{"location", paths::startPage}, {"token", token}, {"remember", remember}};
     if (remember == "1") {
@@ -71,11 +76,12 @@ void showStartPage(Store& store, const httplib::Request& req, httplib::Response&
 
 }  // namespace
 
-void addSignInRoutes(httplib::Server& server, Store& store) {
+void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle) {
     server.Get(exactRoute(paths::signIn), showSignIn);
-    server.Post(exactRoute(paths::signIn), [&store](const httplib::Request& req, httplib::Response& res) {
-        signIn(store, req, res);
-    });
+    server.Post(exactRoute(paths::signIn),
+                checked([&store, &throttle](const httplib::Request& req, httplib::Response& res) {
+                    signIn(store, throttle, req, res);
+                }));
     server.Get(exactRoute(paths::tokenSignIn), [&store](const httplib::Request& req, httplib::Response& res) {
         tokenSignIn(store, req, res);
     });

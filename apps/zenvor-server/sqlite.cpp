@@ -1,5 +1,9 @@
 #include "sqlite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 namespace zenvor::server::sql {
@@ -72,7 +76,23 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+namespace {
+
+// The file holds password hashes and sessions: it is made readable by its owner
+// alone, and an existing one is narrowed to that. SQLite gives its journal files
+// the mode of the database.
+void keepPrivate(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // sqlite3_open_v2 reports why
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+}  // namespace
+
 Database::Database(const std::string& path) {
+    keepPrivate(path);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";

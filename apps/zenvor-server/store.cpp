@@ -3,6 +3,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "text.h"
+
 namespace zenvor::server {
 
 namespace {
@@ -59,6 +61,9 @@ CREATE TABLE IF NOT EXISTS upload_keys(
   result_id INTEGER NOT NULL REFERENCES results(id) ON DELETE CASCADE,
   PRIMARY KEY(user_id, upload_id));
 CREATE INDEX IF NOT EXISTS results_sid ON results(sid);
+CREATE TABLE IF NOT EXISTS secrets(
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS devices(
   device_id TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -81,10 +86,20 @@ Test readTest(const sql::Statement& s) {
             s.text(5),    s.text(6), s.text(7), static_cast<int>(s.integer(8))};
 }
 
+bool hasControl(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 void checkTest(const Test& t) {
-    for (const std::string* field : {&t.sinif, &t.testAdi, &t.uniteAdi, &t.kitapAdi, &t.brans})
+    for (const std::string* field : {&t.qrCode, &t.sinif, &t.testAdi, &t.uniteAdi, &t.kitapAdi, &t.brans}) {
         if (field->find('|') != std::string::npos)
             throw std::invalid_argument("test field holds the catalogue separator: " + *field);
+        // The catalogue is XML: no control character, only UTF-8.
+        if (hasControl(*field) || !isValidUtf8(*field))
+            throw std::invalid_argument("test field is not plain UTF-8 text");
+    }
     if (t.cevaplar.empty() || t.cevaplar.find_first_not_of("ABCDE") != std::string::npos)
         throw std::invalid_argument("answer key must be letters A to E: " + t.cevaplar);
 }
@@ -96,13 +111,23 @@ bool isHexToken(const std::string& token) {
 }  // namespace
 
 Store::Store(const StoreOptions& options, const Clock& clock)
-    : clock_(clock), cost_(options.passwordCost), db_(options.path) {
+    : clock_(clock), cost_(options.passwordCost), sessionLifetime_(options.sessionLifetime),
+      db_(options.path) {
     initCrypto();
     db_.exec(kSchema);
+    db_.prepare("INSERT OR IGNORE INTO secrets(name, value) VALUES('code_salt', ?1)").bind(1, newSalt()).run();
+    auto salt = db_.prepare("SELECT value FROM secrets WHERE name = 'code_salt'");
+    salt.step();
+    codeSalt_ = salt.text(0);
+    dummyHash_ = hashPassword(newToken(), cost_);
 }
 
-std::string Store::nowText(const char* format) const {
-    std::time_t t = std::chrono::system_clock::to_time_t(clock_.now());
+std::string Store::codeDigest(const std::string& code) const { return slowDigest(code, codeSalt_, cost_); }
+
+std::string Store::nowText(const char* format) const { return timeText(clock_.now(), format); }
+
+std::string Store::timeText(std::chrono::system_clock::time_point when, const char* format) const {
+    std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[64];
@@ -136,7 +161,7 @@ User Store::addUser(const NewUser& newUser) {
     if (user.studentCode.empty())
         s.bind(5, std::optional<std::int64_t>{});
     else
-        s.bind(5, digest(user.studentCode));
+        s.bind(5, codeDigest(user.studentCode));
     s.bind(6, user.il).bind(7, user.ilce).run();
     return {db_.lastInsertId(), user.username, user.displayName, user.uid, user.il, user.ilce};
 }
@@ -149,21 +174,25 @@ std::optional<User> Store::signIn(const std::string& username, const std::string
         auto s = db_.prepare(std::string("SELECT ") + kUserColumns +
                              ", password_hash FROM users WHERE username = ?1");
         s.bind(1, username);
-        if (!s.step()) return std::nullopt;
-        user = readUser(s);
-        hash = s.text(6);
+        if (s.step()) {
+            user = readUser(s);
+            hash = s.text(6);
+        }
     }
-    // Verified outside the lock: it is slow on purpose.
-    if (!verifyPassword(password, hash)) return std::nullopt;
+    // Verified outside the lock: it is slow on purpose. An unknown name is
+    // verified against a hash of nothing, so that it takes as long as a known one.
+    const bool right = verifyPassword(password, user ? hash : dummyHash_);
+    if (!user || !right) return std::nullopt;
     return user;
 }
 
 std::optional<User> Store::userForStudentCode(const std::string& code) {
     if (code.empty()) return std::nullopt;
+    const std::string codeHash = codeDigest(code);  // slow on purpose, outside the lock
     std::lock_guard lock(mutex_);
     auto s = db_.prepare(std::string("SELECT ") + kUserColumns +
                          " FROM users WHERE student_code_digest = ?1");
-    s.bind(1, digest(code));
+    s.bind(1, codeHash);
     if (!s.step()) return std::nullopt;
     return readUser(s);
 }
@@ -171,6 +200,8 @@ std::optional<User> Store::userForStudentCode(const std::string& code) {
 std::string Store::openSession(std::int64_t userId) {
     std::string token = newToken();
     std::lock_guard lock(mutex_);
+    auto expired = db_.prepare("DELETE FROM sessions WHERE created_at < ?1");
+    expired.bind(1, timeText(clock_.now() - sessionLifetime_, "%Y-%m-%d %H:%M:%S")).run();
     auto s = db_.prepare("INSERT INTO sessions(token_digest, user_id, created_at) VALUES(?1, ?2, ?3)");
     s.bind(1, digest(token)).bind(2, userId).bind(3, nowText("%Y-%m-%d %H:%M:%S")).run();
     return token;
@@ -181,8 +212,8 @@ std::optional<User> Store::userForToken(const std::string& token) {
     std::lock_guard lock(mutex_);
     auto s = db_.prepare(
         "SELECT u.id, u.username, u.display_name, u.uid, u.il, u.ilce FROM sessions s"
-        " JOIN users u ON u.id = s.user_id WHERE s.token_digest = ?1");
-    s.bind(1, digest(token));
+        " JOIN users u ON u.id = s.user_id WHERE s.token_digest = ?1 AND s.created_at >= ?2");
+    s.bind(1, digest(token)).bind(2, timeText(clock_.now() - sessionLifetime_, "%Y-%m-%d %H:%M:%S"));
     if (!s.step()) return std::nullopt;
     return readUser(s);
 }

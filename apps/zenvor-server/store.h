@@ -95,13 +95,16 @@ struct Registration {
 };
 
 struct StoreOptions {
-    std::string path = ":memory:";                        // database file
-    PasswordCost passwordCost = PasswordCost::interactive();  // cost of new password hashes
+    std::string path = ":memory:";                        // database file, made private to its owner
+    PasswordCost passwordCost = PasswordCost::interactive();  // cost of password and code hashes
+    std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);  // then a token is refused
 };
 
 class Store {
 public:
     Store(const StoreOptions& options, const Clock& clock);
+
+    const Clock& clock() const { return clock_; }
 
     // True when no user, test or result is stored.
     bool isEmpty();
@@ -114,7 +117,7 @@ public:
 
     // Returns the new token; only its digest is kept.
     std::string openSession(std::int64_t userId);
-    // Empty for an empty, unknown or malformed token.
+    // Empty for an empty, unknown, expired or malformed token.
     std::optional<User> userForToken(const std::string& token);
 
     // Adds the tests in one step and moves the catalogue date on. Throws
@@ -147,12 +150,17 @@ public:
 
 private:
     std::string nowText(const char* format) const;
+    std::string timeText(std::chrono::system_clock::time_point t, const char* format) const;
+    std::string codeDigest(const std::string& code) const;
     std::int64_t insertResult(const NewResult& result);
 
     std::mutex mutex_;
     const Clock& clock_;
     PasswordCost cost_;
+    std::chrono::seconds sessionLifetime_;
     sql::Database db_;
+    std::string codeSalt_;   // of this database, for the student codes' digests
+    std::string dummyHash_;  // verified for an unknown name, so that it takes as long as a known one
 };
 
 }  // namespace zenvor::server

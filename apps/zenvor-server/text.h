@@ -11,6 +11,10 @@ std::string htmlEscape(std::string_view text);
 // Every byte outside A-Z a-z 0-9 - . _ ~ becomes %XX.
 std::string percentEncode(std::string_view text);
 
+// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or
+// code points past U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
 // A count as the app sends it: decimal digits only, no sign, no blanks.
 std::optional<int> parseCount(std::string_view text);
 // A decimal as the app formats it; the separator follows the device, "." or ",".

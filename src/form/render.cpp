@@ -38,6 +38,7 @@ void Text(cairo_t* cr, const std::string& text, double x, double y, double size,
 
 // A filled square with corners rounded by `radius`.
 void Square(cairo_t* cr, cv::Point2d centre, double side, double radius) {
+    radius = std::min(radius, side / 2);  // a small centre square becomes a disc
     const double h = side / 2 - radius;
     cairo_new_sub_path(cr);
     cairo_arc(cr, centre.x + h, centre.y - h, radius, -M_PI / 2, 0);
@@ -200,6 +201,11 @@ cv::Mat RenderPage(const FormGeometry& g, const FilledForm& form, double dpi) {
 }
 
 WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& g, const FilledForm& form) {
+    return WriteFormsPdf(path, g, {form});
+}
+
+WriteOutcome WriteFormsPdf(const std::string& path, const FormGeometry& g,
+                           const std::vector<FilledForm>& forms) {
     const double ptPerMm = kPointsPerInch / kMmPerInch;
     Surface surface(
         cairo_pdf_surface_create(path.c_str(), g.paperWidthMm * ptPerMm, g.paperHeightMm * ptPerMm),
@@ -207,8 +213,10 @@ WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& g, const 
     {
         Context cr(cairo_create(surface.get()), cairo_destroy);
         cairo_scale(cr.get(), ptPerMm, ptPerMm);
-        DrawForm(cr.get(), g, form);
-        cairo_show_page(cr.get());
+        for (const FilledForm& form : forms) {
+            DrawForm(cr.get(), g, form);
+            cairo_show_page(cr.get());
+        }
     }
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());

@@ -214,14 +214,34 @@ TEST(ContourScreen, PlayAfterTheFreezeShowsTheCorrectedPictureAgain) {
     EXPECT_EQ(s.logCount("p1:"), 1);
 }
 
-TEST(ContourScreen, PauseStopsTheLivePictureAndPlayBringsItBack) {
-    ContourScreen s(Frames(8, FourMarkFrame()));
+TEST(ContourScreen, PauseKeepsTheLastFrameAndPlayGoesOn) {
+    // Frames that tell themselves apart: four marks, then paper.
+    Frames frames{FourMarkFrame()};
+    for (int i = 0; i < 6; ++i) frames.push_back(PaperFrame());
+    ContourScreen s(frames);
     optik_oku2& screen = s.open();
     screen.press("OnPauseButtonClick");
     EXPECT_FALSE(s.camera->isPlaying());
-    EXPECT_TRUE(s.surface().picture.empty()) << "the released source takes its texture along";
     s.frames(2);
-    EXPECT_EQ(s.camera->framesDelivered(), 1);
+    EXPECT_EQ(s.camera->framesDelivered(), 1) << "no frames while paused";
+    EXPECT_EQ(s.camera->stops, 0) << "the camera is paused, not released";
+    EXPECT_TRUE(SamePicture(s.surface().picture, FourMarkFrame())) << "the last frame stays on the screen";
+
+    screen.press("OnPlayButtonClick");
+    s.frames(1);
+    EXPECT_TRUE(s.camera->isPlaying());
+    EXPECT_EQ(s.requested.size(), 1u) << "the same source goes on";
+    EXPECT_EQ(s.camera->framesDelivered(), 2);
+    EXPECT_TRUE(SamePicture(s.surface().picture, PaperFrame()));
+}
+
+TEST(ContourScreen, StopReleasesThePictureAndPlayOpensTheSourceAgain) {
+    ContourScreen s(Frames(8, FourMarkFrame()));
+    optik_oku2& screen = s.open();
+    screen.press("OnStopButtonClick");
+    EXPECT_FALSE(s.camera->isPlaying());
+    EXPECT_EQ(s.camera->stops, 1);
+    EXPECT_TRUE(s.surface().picture.empty()) << "the released source takes its texture along";
     screen.press("OnPlayButtonClick");
     s.frames(1);
     EXPECT_TRUE(s.camera->isPlaying());

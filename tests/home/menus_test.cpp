@@ -66,6 +66,28 @@ TEST_F(HomeMenus, EveryRouteLoadsItsScene) {
     }
 }
 
+// This build has none of the original reading, scoring or trial menus: their
+// controls lead to the real screen of the same intent.
+TEST_F(HomeMenus, ControlsWhoseMenuThisBuildLacksLeadToTheNearestRealScreen) {
+    const SceneRegistry all = host.registry;
+    host.registry = SceneRegistry{};
+    host.registry.add("menu", [all](const Services& s) { return all.make("menu", s); });
+    for (const char* name : {"iller", "ilceler", "giris", "hesaplaView", "gettime", "raporal", "siniflar"})
+        host.registry.add<Scene>(name);
+    StorePlace();
+    struct Row {
+        const char* handler;
+        const char* scene;
+    };
+    for (const Row& row : {Row{"ogrenci", "giris"}, Row{"ogretmen", "giris"}, Row{"clickqr", "giris"},
+                           Row{"clickBtnPuanlama", "hesaplaView"}, Row{"clicktest", "gettime"},
+                           Row{"raporal", "raporal"}, Row{"ogrenci_screen", "menu"}}) {
+        Open();
+        Press(row.handler);
+        EXPECT_EQ(Current(), row.scene) << row.handler;
+    }
+}
+
 TEST_F(HomeMenus, ModeControlsHighlightTheModeAndTheSliderSetsIt) {
     mydata().Ogrenci = false;
     auto& s = Open();

@@ -142,7 +142,7 @@ TEST_F(Sender, EveryKindOfFailureKeepsTheResultAndPausesTheSender) {
         {"time-out", FakeHttpClient::transportError("Timeout was reached")},
         {"server error", FakeHttpClient::httpError(500)},
         {"not JSON", FakeHttpClient::ok("<html>bakım</html>")},
-        {"too few values", FakeHttpClient::ok(R"({"status":true,"message":""})")},
+        {"refusal without its text", FakeHttpClient::ok(R"({"status":false})")},
     };
     for (const auto& [name, reply] : rows) {
         SCOPED_TRACE(name);

@@ -1,6 +1,9 @@
 // The review screen: grading on start, the rows, taps, and the ranking request.
 #include "review_fixture.h"
 
+#include <fstream>
+#include <functional>
+
 #include "results/review/ranking_request.h"
 
 namespace zenvor::review::test {
@@ -28,6 +31,32 @@ TEST_F(ReviewScreen, GradesTheAnswerListOnStart) {
     EXPECT_EQ(mydata().bos, 1);
     EXPECT_EQ(mydata().net, "1.75");
     EXPECT_FALSE(s.LoadingPanel->shown());
+}
+
+// An unreadable working copy, one without the tests table, or a test it lacks: the
+// screen stays up, grades nothing and says what to do.
+TEST_F(ReviewScreen, AMissingOrBrokenCatalogueLeavesTheScreenUpAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const fs::path file = host.dataFolder / kDatabaseFileName;
+    for (const Case& c : {Case{"garbage file", [&] { std::ofstream(file) << "not a database"; }},
+                          Case{"no tests table", [&] {
+                                   sqlite::Connection db(file, sqlite::Connection::Mode::Create);
+                                   db.execute("CREATE TABLE iller (il_id INTEGER, il_adi TEXT)");
+                               }},
+                          Case{"test not there", [&] { Catalogue({MakeTest("55", "ABCD")}); }}}) {
+        fs::remove(file);
+        c.prepare();
+        auto& screen = Open("101", {"A", "B"});
+        host.runner().frames(2);
+        EXPECT_EQ(sceneName(), "hesapla") << c.name;
+        EXPECT_EQ(screen.sorusay->text, "0") << c.name;
+        EXPECT_EQ(screen.gridLayout->rowCount(), 0) << c.name;
+        EXPECT_NE(screen.widget<Label>("emptyState").text.find("katalog"), std::string::npos) << c.name;
+        EXPECT_EQ(host.engine().failures(), 0) << c.name;
+    }
 }
 
 TEST_F(ReviewScreen, OneRowPerKeyLetterWithSignKeyAndMark) {

@@ -69,8 +69,8 @@ inline httplib::Params messageArgs(const std::string& page, const std::string& p
 
 class TestServer {
 public:
-    explicit TestServer(const std::string& dbPath = ":memory:")
-        : store({dbPath, PasswordCost::minimum()}, clock), server(store, log) {
+    explicit TestServer(const std::string& dbPath = ":memory:", ServerOptions options = {})
+        : store({dbPath, PasswordCost::minimum()}, clock), server(store, log, options) {
         port = server.bind("127.0.0.1", 0);
         thread = std::thread([this] { server.serve(); });
         // A first answer also means the accept loop runs, so stop() will reach it.

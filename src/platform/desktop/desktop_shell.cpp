@@ -95,7 +95,8 @@ void DesktopShell::frame(double seconds) {
         saveScreenshot();
         return finish(exitCode_);
     }
-    if (timeUp) finish(kShellOk);
+    if (timeUp) return finish(kShellOk);
+    if (afterFrame) afterFrame();
 }
 
 // Taken once the vibration's flash has faded, so the picture shows the screen itself.

@@ -58,6 +58,9 @@ public:
 
     // Called once when the run ends, with its exit code.
     std::function<void(int exitCode)> finished;
+    // Called after every frame has been stepped and the view brought up to date (a
+    // flow runner looks at the screen here); it may end the run.
+    std::function<void()> afterFrame;
 
 private:
     void tick();

@@ -61,6 +61,10 @@ void Scene::useLayout(std::string_view scene) {
     root_ = layout_.root.get();
 }
 
+bool Scene::hasScene(std::string_view name) const {
+    return services_.host != nullptr && services_.host->hasScene(name);
+}
+
 void Scene::loadScene(std::string name) {
     if (services_.host == nullptr)
         throw std::logic_error("loadScene(\"" + name + "\"): the scene runs in no engine");

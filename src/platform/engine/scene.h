@@ -42,6 +42,8 @@ public:
     // While a handler runs: the index of the list row holding the pressed control.
     std::optional<int> pressedRow() const;
     bool hasHandler(std::string_view handler) const;
+    // Whether the engine running this scene has a scene by that name.
+    bool hasScene(std::string_view name) const;
     // A touch on the named button: presses its handler if the button takes input.
     // False when it does not, or when there is no such button.
     bool tap(std::string_view buttonName);

@@ -20,6 +20,13 @@ struct ReadOptions {
     std::string key;  // answer key, one letter per question; its length is the question count
     int type = 0;     // wrong answers that cancel one correct answer; 0: no penalty
     bool guard = true;  // drop a frame whose warped geometry is no real sheet's (guard.h)
+    // Lower every saturated channel of the sheet to 254 before binarising, so that only
+    // painted blobs carry the 255 the mark tests look for. Pure white paper (scans and
+    // digital images) and glare would otherwise read as filled cells and bubbles.
+    bool whiteIsPaper = true;
+    // With an empty key, read every question of the layout without grading
+    // (AnswerReading::graded false) instead of reading none.
+    bool readAllWithoutKey = false;
     ReviewOptions review;  // fills, confidence and the review list (confidence.h); on by default
 };
 

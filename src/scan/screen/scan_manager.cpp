@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "catalogue/database_location.h"
 #include "scan/reader/guard.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
@@ -98,7 +99,7 @@ void ScanManager::start() {
     raporalBtn->hide();
     yenioptikBtn->hide();
     sonucPanel->hide();
-    // db: the local database is opened here once the catalogue library provides it.
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
     OpenOutbox();
     InitializeComponents();
 }

@@ -12,6 +12,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "catalogue/database_manager.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/widgets.h"
@@ -127,7 +128,8 @@ private:
     cv::Mat rgbaMat;
     cv::Mat mrgba480pmat;
     cv::Mat whiteMat;
-    // db: the local database arrives with the catalogue library.
+    // The local catalogue, created at screen start; the scanning flow asks it nothing.
+    std::unique_ptr<DatabaseManager> db;
     std::unique_ptr<CameraSource> cameraSource;
     cv::Mat texture;
 

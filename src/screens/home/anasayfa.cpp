@@ -1,5 +1,7 @@
 #include "screens/home/anasayfa.h"
 
+#include <map>
+
 #include "catalogue/database_location.h"
 #include "platform/netstatus/interface_network_status.h"
 #include "state/mydata.h"
@@ -12,6 +14,19 @@ namespace {
 
 std::string Stored(const Preferences& preferences, std::string_view key) {
     return preferences.get(key).value_or(std::string());
+}
+
+// Menus of the home screen's controls that this build may lack, and the real screen
+// each one's intent leads to: the optical-reading menus to the sign-in pages (where
+// the QR camera and the reader start), scoring to the score calculator, the trial
+// test to the test timer.
+std::string Reachable(const Scene& scene, const std::string& wanted) {
+    static const std::map<std::string, std::string, std::less<>> kNearest{
+        {"YgsOptikokuma", "giris"}, {"YGSOptikokuma", "giris"}, {"YGSOgretmen", "giris"},
+        {"Puanlama", "hesaplaView"}, {"okumadeneme", "gettime"}};
+    if (scene.hasScene(wanted)) return wanted;
+    const auto it = kNearest.find(wanted);
+    return it == kNearest.end() ? wanted : it->second;
 }
 
 std::string Website(const Services& services) {
@@ -37,7 +52,7 @@ anasayfa::anasayfa(const Services& services, HomeOptions options)
     info_optik_dikey = &widget<Group>("info_optik_dikey");
     panels_ = {menuAnasayfa, menuGuncelle, menuIletisim, menuCikis, menuNasil};
 
-    const Navigator load = [this](std::string scene) { loadScene(std::move(scene)); };
+    const Navigator load = [this](std::string scene) { go(scene); };
     guncelle = std::make_unique<Guncelle>(*this, GuncelleWidgets{}, services, dbManager_, *network_);
     mainMenu = std::make_unique<MainMenuControl>(*this, MainMenuWidgets{}, services.log, services.device, load);
     buttonlar = std::make_unique<Buttonlar>(*this, ButtonlarWidgets{}, services.device, load);
@@ -174,13 +189,15 @@ void anasayfa::open_panel_dikey() { info_optik_dikey->show(); }
 void anasayfa::open_panel_yatay_close() { info_optik_yatay->hide(); }
 void anasayfa::open_panel_dikey_close() { info_optik_dikey->hide(); }
 
+void anasayfa::go(const std::string& scene) { loadScene(Reachable(*this, scene)); }
+
 void anasayfa::ogretmen() {
     mydata().Ogrenci = false;
-    loadScene("YgsOptikokuma");
+    go("YgsOptikokuma");
 }
 void anasayfa::ogrenci() {
     mydata().Ogrenci = true;
-    loadScene("YgsOptikokuma");
+    go("YgsOptikokuma");
 }
 void anasayfa::raporal() { loadScene("raporal"); }
 void anasayfa::optik_form() { loadScene("siniflar"); }

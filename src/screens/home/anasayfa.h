@@ -90,6 +90,8 @@ public:
     std::unique_ptr<camerapermission> kameraIzni;
 
 private:
+    // Loads the scene, or the nearest real screen when this build lacks it.
+    void go(const std::string& scene);
     void fixDeviceIdentifier();
     // Asks for a picker while the province or district is not yet chosen.
     void requirePlace();
