@@ -16,6 +16,7 @@
 #include "form/geometry.h"
 #include "form/photo.h"
 #include "form/render.h"
+#include "form/simulated_class.h"
 #include "form/video.h"
 
 namespace zenvor::formcli {
@@ -211,6 +212,46 @@ int RunVideo(const VideoCommand& c) {
     std::printf("%s: %d frames, sheet held from frame %d, code %s, answers \"%s\", number \"%s\"\n",
                 c.out.c_str(), video.frames, video.heldFrom, video.truth.code.c_str(),
                 video.truth.answers.c_str(), video.truth.number.c_str());
+    return 0;
+}
+
+// The smallest layout that holds `questions`, or nullptr.
+const scan::Layout* LayoutHolding(std::size_t questions) {
+    for (const scan::Layout& l : scan::kLayouts)
+        if (questions <= static_cast<std::size_t>(l.capacity)) return &l;
+    return nullptr;
+}
+
+int RunClass(const ClassCommand& c) {
+    const scan::Layout* layout = LayoutHolding(c.key.size());
+    if (c.key.empty() || layout == nullptr ||
+        c.key.find_first_not_of("ABCDE") != std::string::npos)
+        return Fail("--key must be 1 to 40 letters A-E");
+    std::error_code error;
+    fs::create_directories(c.out, error);
+    if (error) return Fail(c.out + ": " + error.message());
+    form::ClassOptions options;
+    options.students = c.students;
+    options.misleadingEvery = c.misleadingEvery;
+    const auto students = form::SimulateClass(c.key, options, c.seed);
+    const form::FormGeometry geometry = form::FormGeometryFor(form::Paper::A4);
+    const form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        // The layout's unused questions stay blank.
+        const auto filled = form::FormFromText(*layout, students[i].answers, students[i].number);
+        if (!filled) return Fail("simulated answers do not fit the layout");
+        const auto frame = form::SimulateHandHeld(geometry, *filled, settings, 1, c.seed + i + 1);
+        char name[48];
+        std::snprintf(name, sizeof name, "student-%02zu.png", i + 1);
+        cv::Mat bgr;
+        cv::cvtColor(frame.front().rgba, bgr, cv::COLOR_RGBA2BGR);
+        if (!cv::imwrite((fs::path(c.out) / name).string(), bgr))
+            return Fail((fs::path(c.out) / name).string() + ": cannot write");
+    }
+    if (!WriteText(fs::path(c.out) / "key.txt", c.key + "\n"))
+        return Fail(c.out + "/key.txt: cannot write");
+    std::printf("%s: %zu students on the %d-question layout, key %s\n", c.out.c_str(),
+                students.size(), layout->capacity, c.key.c_str());
     return 0;
 }
 

@@ -70,9 +70,21 @@ struct StackCommand {
     std::string out;                // .pdf; the truth goes beside it as .json
 };
 
+// A class of students answering one test, one photo each (student-NN.png) and a
+// key.txt with the key, for trying the class report.
+struct ClassCommand {
+    std::string key;              // one letter A-E per question; the layout holds it
+    int students = 40;
+    int misleadingEvery = 0;      // every n-th question misleads its able students
+    std::string level = "normal";
+    std::uint64_t seed = 1;
+    std::string out;              // folder
+};
+
 int RunBlank(const BlankCommand& command);
 int RunStack(const StackCommand& command);
 int RunPhoto(const PhotoCommand& command);
 int RunVideo(const VideoCommand& command);
+int RunClass(const ClassCommand& command);
 
 }  // namespace zenvor::formcli

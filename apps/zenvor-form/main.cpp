@@ -29,7 +29,7 @@ void AddFillOptions(CLI::App& app, std::string& answers, bool& answersSet, std::
 
 void AddMarkOptions(CLI::App& app, MarkOptions& marks) {
     app.add_option("--mark-size", marks.side,
-                   "outer side of the registration marks, sheet px (40; 24 to 60)");
+                   "outer side of the registration marks, sheet px (40; 24 to 56)");
     app.add_option("--centre-size", marks.centre,
                    "side of the marks' dark centre square, sheet px (16; at least 2, and "
                    "frame and ring 3 px each)");
@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
         "photo", "write simulated camera frames of a filled form, each with a truth JSON");
     AddSheetOptions(*photoApp, photo.layout, photo.paper);
     AddFillOptions(*photoApp, photo.answers, photo.answersSet, photo.number, photo.numberSet);
-    photoApp->add_option("--level", photo.level, "picture difficulty")
-        ->check(CLI::IsMember({"clean", "normal", "hard"}))
+    photoApp->add_option("--level", photo.level,
+                         "picture difficulty; small: the sheet far off, edge: its paper off the frame")
+        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge"}))
         ->default_val("normal");
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
         ->check(CLI::Range(1, 10000))
@@ -107,7 +108,25 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"640x480", "1280x720"}))
         ->default_val("640x480");
 
+    ClassCommand klass;
+    CLI::App* classApp = app.add_subcommand(
+        "class", "write one photo per student of a simulated class answering one test");
+    classApp->add_option("--key", klass.key, "answer key, one letter A-E per question")->required();
+    classApp->add_option("--students", klass.students, "students in the class")
+        ->check(CLI::Range(1, 1000))
+        ->default_val(40);
+    classApp->add_option("--misleading-every", klass.misleadingEvery,
+                         "every n-th question draws its able students to a wrong letter (0: none)")
+        ->check(CLI::NonNegativeNumber)
+        ->default_val(0);
+    classApp->add_option("--level", klass.level, "picture difficulty")
+        ->check(CLI::IsMember({"clean", "normal", "hard"}))
+        ->default_val("normal");
+    classApp->add_option("--seed", klass.seed, "random seed")->default_val(1);
+    classApp->add_option("--out", klass.out, "folder to write the photos into")->required();
+
     if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;
+    if (classApp->parsed()) return RunClass(klass);
     if (blankApp->parsed()) return RunBlank(blank);
     if (stackApp->parsed()) return RunStack(stack);
     if (photoApp->parsed()) return RunPhoto(photo);

@@ -9,6 +9,7 @@
 
 #include "annotations.h"
 #include "cli_usage.h"
+#include "class_report.h"
 #include "inputs.h"
 #include "options.h"
 #include "progress.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     AddScanOptions(app, args);
     UploadOptions upload;
     AddUploadOptions(app, upload);
+    ClassReportOptions classReport;
+    AddClassReportOptions(app, classReport);
     if (auto code = ParseOrExit(app, argc, argv)) return *code;
     if (std::string refusal = FinishScanArgs(args); !refusal.empty()) return refuse(refusal);
     if (!args.annotate.empty())
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     std::optional<Uploader> uploader;
     if (upload.upload && !(uploader = Uploader::Start(app, upload, args.scan.read, std::cerr)))
         return 1;
+    if (!ClassReportCanStart(classReport, args.scan.read.key, std::cerr)) return 2;
 
     const std::vector<std::string> annotationNames = AnnotationNames(inputs);
     std::vector<char> annotationFailed(inputs.size(), 0);
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
         if (csv) *csv << CsvRow(name, outcomes[i]) << "\n";
         ok ? summary.read++ : summary.notRead++;
     }
+    if (!WriteClassReports(classReport, args.scan.read.key, inputs, outcomes, std::cerr))
+        return 2;
     std::cerr << SummaryLine(summary) << "\n";
     return summary.notRead == 0 && summary.uploadFailed == 0 && !outcomes.empty() ? 0 : 1;
 }

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     if (app::AsksForHelp(argc, argv)) return app::ParseOptions(argc, argv, scenes).exitCode.value_or(0);
     // The web view shares OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    desktop::RegisterMessageScheme();  // before Qt WebEngine starts
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
     const app::ParsedOptions parsed = app::ParseOptions(argc, argv, scenes);
     if (parsed.exitCode) return *parsed.exitCode;

@@ -127,6 +127,7 @@ TEST(CliUpload, TheProgramLooksUpReadsAndUploadsEachSheet) {
     ASSERT_TRUE(cv::imwrite((dir / "sheet.png").string(), bgr));
 
     const std::string env = "ZENVOR_SETTINGS=" + (dir / "none.json").string() +
+                            " XDG_DATA_HOME=" + (dir / "data").string() +
                             " ZENVOR_HTTP_TIMEOUT_MS=5000 ";
     const std::string base = env + program.string() + " -j 1 --json --upload --qr ZNV-20-0001" +
                              " --server http://127.0.0.1:" + std::to_string(srv.port) + " ";

@@ -170,7 +170,7 @@ void raporal::clickBtnGeri() { loadScene("menu"); }
 void RegisterReportsScene(SceneRegistry& registry) {
     registry.add(std::string(raporal::kSceneName), [](const Services& services) {
         return std::make_unique<raporal>(
-            services, CatalogueDatabase(services.dataFolder));
+            services, CatalogueDatabase(services));
     });
 }
 

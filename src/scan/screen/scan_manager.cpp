@@ -100,7 +100,8 @@ void ScanManager::start() {
     raporalBtn->hide();
     yenioptikBtn->hide();
     sonucPanel->hide();
-    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
+    OpenOutbox();
     InitializeComponents();
 }
 
@@ -165,6 +166,7 @@ void ScanManager::OnCameraError(int errorCode) {
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
+    PollOutbox();
     if (cameraSource) cameraSource->poll();
     if (!scanningIsFinished && cameraSource) {
         if (const cv::Mat* frame = cameraSource->currentFrame(); frame != nullptr && !frame->empty()) {
@@ -201,7 +203,7 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
     if (misreadGuard()) {
         // A sheet warped from the wrong marks would be graded wrongly: drop the frame
         // as one without five marks is dropped, and let the next frame try.
-        if (auto reason = SheetGuardRejects(centres, *corners, warped)) {
+        if (auto reason = SheetGuardRejectsFrame(centres, *corners, copy)) {
             log().info(*reason);
             return;
         }
