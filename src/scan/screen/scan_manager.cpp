@@ -10,6 +10,7 @@
 #include "scan/reader/toolkit.h"
 #include "scan/screen/number_text.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 #include "state/settings.h"
 
 namespace zenvor::scan {
@@ -111,6 +112,7 @@ void ScanManager::InitializeComponents() {
     if (services().camera) cameraSource = services().camera(cameraSettings_);
     if (!cameraSource) {
         log().error("InitializeComponents: no camera source on this device");
+        optikdurum->text = texts::kNoCamera;
     } else {
         CameraSource::Events events;
         events.initialized = [this] { OnCameraInitialized(); };
@@ -160,6 +162,7 @@ void ScanManager::OnCameraDisposed() {
 
 void ScanManager::OnCameraError(int errorCode) {
     log().error("OnCameraError " + std::to_string(errorCode));
+    optikdurum->text = texts::kNoCamera;
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
