@@ -1,10 +1,12 @@
 #include "commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -14,6 +16,7 @@
 #include "form/geometry.h"
 #include "form/photo.h"
 #include "form/render.h"
+#include "form/simulated_class.h"
 #include "form/video.h"
 
 namespace zenvor::formcli {
@@ -21,19 +24,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const cv::Size kMinFrame(160, 120);
+constexpr int kMaxFrameSide = 4096;  // a 4096 x 4096 RGBA frame is 64 MB per copy
+
 const scan::Layout& LayoutOf(int questions) {
     for (const scan::Layout& l : scan::kLayouts)
         if (l.capacity == questions) return l;
     return scan::kLayouts[0];  // the option check admits 20, 30 and 40 only
 }
 
-std::optional<cv::Size> ParseSize(const std::string& text) {
+// A frame size, or the refusal naming the value and the limits.
+struct SizeParse {
+    cv::Size size;
+    std::string error;
+};
+
+SizeParse ParseSize(const std::string& text) {
     int w = 0, h = 0;
-    char x = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 160 || h < 120 ||
-        w > 4096 || h > 4096)
-        return std::nullopt;
-    return cv::Size(w, h);
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x')
+        return {{}, "--size " + text + ": give it as WIDTHxHEIGHT, e.g. 1280x720"};
+    if (w < kMinFrame.width || h < kMinFrame.height || w > kMaxFrameSide || h > kMaxFrameSide)
+        return {{}, "--size " + text + ": from " + std::to_string(kMinFrame.width) + "x" +
+                        std::to_string(kMinFrame.height) + " up to " + std::to_string(kMaxFrameSide) +
+                        " on each side"};
+    return {cv::Size(w, h), {}};
 }
 
 // The answers and number given, the rest random from the seed.
@@ -55,38 +70,109 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "zenvor-form: %s\n", message.c_str());
+    return 2;
+}
+
 bool WriteText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     return static_cast<bool>(out);
 }
 
+std::string FillRefusal(int layout, const std::string& answers, const std::string& number) {
+    if (static_cast<int>(answers.size()) > layout)
+        return "--answers has " + std::to_string(answers.size()) + " characters, the " +
+               std::to_string(layout) + "-question form holds " + std::to_string(layout);
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (std::string_view("ABCDE *").find(answers[i]) == std::string_view::npos)
+            return "--answers: character " + std::to_string(i + 1) + " is '" + answers[i] +
+                   "'; use A to E, ' ' (blank) or '*' (double mark)";
+    if (number.size() > 5)
+        return "--number has " + std::to_string(number.size()) + " characters, at most 5";
+    for (size_t i = 0; i < number.size(); ++i)
+        if (std::string_view("0123456789 *").find(number[i]) == std::string_view::npos)
+            return "--number: character " + std::to_string(i + 1) + " is '" + number[i] +
+                   "'; use a digit, ' ' or '*'";
+    return {};
+}
+
+std::string FormatOf(const std::string& format, const std::string& out, std::string& error) {
+    std::string ext = fs::path(out).extension().string();
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string fromName = ext == ".pdf" ? "pdf" : ext == ".png" ? "png" : "";
+    if (format.empty() && fromName.empty())
+        error = "--out " + out + ": name a .pdf or .png file, or give --format";
+    else if (!format.empty() && !fromName.empty() && format != fromName)
+        error = "--format " + format + " does not match --out " + out;
+    return format.empty() ? fromName : format;
+}
+
 }  // namespace
 
+std::string ApplyMarkOptions(const MarkOptions& marks, form::FormGeometry& geometry) {
+    const double side = marks.side > 0 ? marks.side : geometry.mark.side;
+    const double centre = marks.centre > 0 ? marks.centre : geometry.mark.centreSide();
+    form::SetMarkSize(geometry, side, centre);
+    if (marks.orientationSet) geometry.orientationMark.y = marks.orientationY;
+    return form::MarkRefusal(geometry);
+}
+
 int RunBlank(const BlankCommand& c) {
-    const form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
+    std::string error;
+    const std::string format = FormatOf(c.format, c.out, error);
+    if (!error.empty()) return Refuse(error);
+    form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
+    if (std::string why = ApplyMarkOptions(c.marks, geometry); !why.empty()) return Refuse(why);
     const form::FilledForm blank = form::BlankForm(LayoutOf(c.layout));
-    const form::WriteOutcome written = c.format == "pdf"
+    const form::WriteOutcome written = format == "pdf"
                                            ? form::WriteFormPdf(c.out, geometry, blank)
                                            : form::WriteFormPng(c.out, geometry, blank, c.dpi);
     if (!written.ok) return Fail(written.error);
-    std::printf("%s: %d-question form on %s\n", c.out.c_str(), c.layout, c.paper.c_str());
+    std::printf("%s: %d-question form on %s (%s)\n", c.out.c_str(), c.layout, c.paper.c_str(),
+                format.c_str());
+    return 0;
+}
+
+int RunStack(const StackCommand& c) {
+    std::mt19937_64 random(c.seed);
+    std::vector<form::FilledForm> forms;
+    nlohmann::ordered_json truth = nlohmann::ordered_json::array();
+    for (int i = 0; i < c.pages; ++i) {
+        const scan::Layout& layout = c.layouts == "mixed" ? scan::kLayouts[i % 3]
+                                                          : LayoutOf(std::stoi(c.layouts));
+        forms.push_back(form::RandomForm(layout, random));
+        truth.push_back({{"page", i + 1},
+                         {"code", std::string(layout.code)},
+                         {"answers", form::AnswerText(forms.back())},
+                         {"number", form::NumberText(forms.back())}});
+    }
+    const form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
+    const form::WriteOutcome written = form::WriteFormsPdf(c.out, geometry, forms);
+    if (!written.ok) return Fail(written.error);
+    const fs::path sidecar = fs::path(c.out).replace_extension(".json");
+    if (!WriteText(sidecar, truth.dump(2) + "\n")) return Fail(sidecar.string() + ": cannot write");
+    std::printf("%s: %d pages of filled forms (%s), truth in %s\n", c.out.c_str(), c.pages,
+                c.layouts.c_str(), sidecar.string().c_str());
     return 0;
 }
 
 int RunPhoto(const PhotoCommand& c) {
-    const auto size = ParseSize(c.size);
-    if (!size) return Fail("--size must be WIDTHxHEIGHT, e.g. 1280x720");
+    const SizeParse size = ParseSize(c.size);
+    if (!size.error.empty()) return Refuse(size.error);
+    if (std::string why = FillRefusal(c.layout, c.answers, c.number); !why.empty()) return Refuse(why);
     auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
-    if (!filled) return Fail("--answers or --number does not fit the layout");
+    if (!filled) return Refuse("--answers or --number does not fit the layout");
     filled->darkness = c.darkness;
     form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
-    settings.frameSize = *size;
+    settings.frameSize = size.size;
     std::error_code error;
     fs::create_directories(c.out, error);
     if (error) return Fail(c.out + ": " + error.message());
-    const auto frames = form::SimulateHandHeld(form::FormGeometryFor(*form::PaperFromName(c.paper)),
-                                               *filled, settings, c.frames, c.seed);
+    form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
+    if (std::string why = ApplyMarkOptions(c.marks, geometry); !why.empty()) return Refuse(why);
+    const auto frames = form::SimulateHandHeld(geometry, *filled, settings, c.frames, c.seed);
     for (size_t i = 0; i < frames.size(); ++i) {
         char stem[32];
         std::snprintf(stem, sizeof stem, "frame_%04zu", i + 1);
@@ -105,10 +191,11 @@ int RunPhoto(const PhotoCommand& c) {
 }
 
 int RunVideo(const VideoCommand& c) {
+    if (std::string why = FillRefusal(c.layout, c.answers, c.number); !why.empty()) return Refuse(why);
     auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
-    if (!filled) return Fail("--answers or --number does not fit the layout");
+    if (!filled) return Refuse("--answers or --number does not fit the layout");
     form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
-    settings.frameSize = *ParseSize(c.size);
+    settings.frameSize = ParseSize(c.size).size;
     form::VideoOptions options;
     options.seconds = c.seconds;
     options.fps = c.fps;
@@ -125,6 +212,46 @@ int RunVideo(const VideoCommand& c) {
     std::printf("%s: %d frames, sheet held from frame %d, code %s, answers \"%s\", number \"%s\"\n",
                 c.out.c_str(), video.frames, video.heldFrom, video.truth.code.c_str(),
                 video.truth.answers.c_str(), video.truth.number.c_str());
+    return 0;
+}
+
+// The smallest layout that holds `questions`, or nullptr.
+const scan::Layout* LayoutHolding(std::size_t questions) {
+    for (const scan::Layout& l : scan::kLayouts)
+        if (questions <= static_cast<std::size_t>(l.capacity)) return &l;
+    return nullptr;
+}
+
+int RunClass(const ClassCommand& c) {
+    const scan::Layout* layout = LayoutHolding(c.key.size());
+    if (c.key.empty() || layout == nullptr ||
+        c.key.find_first_not_of("ABCDE") != std::string::npos)
+        return Fail("--key must be 1 to 40 letters A-E");
+    std::error_code error;
+    fs::create_directories(c.out, error);
+    if (error) return Fail(c.out + ": " + error.message());
+    form::ClassOptions options;
+    options.students = c.students;
+    options.misleadingEvery = c.misleadingEvery;
+    const auto students = form::SimulateClass(c.key, options, c.seed);
+    const form::FormGeometry geometry = form::FormGeometryFor(form::Paper::A4);
+    const form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        // The layout's unused questions stay blank.
+        const auto filled = form::FormFromText(*layout, students[i].answers, students[i].number);
+        if (!filled) return Fail("simulated answers do not fit the layout");
+        const auto frame = form::SimulateHandHeld(geometry, *filled, settings, 1, c.seed + i + 1);
+        char name[48];
+        std::snprintf(name, sizeof name, "student-%02zu.png", i + 1);
+        cv::Mat bgr;
+        cv::cvtColor(frame.front().rgba, bgr, cv::COLOR_RGBA2BGR);
+        if (!cv::imwrite((fs::path(c.out) / name).string(), bgr))
+            return Fail((fs::path(c.out) / name).string() + ": cannot write");
+    }
+    if (!WriteText(fs::path(c.out) / "key.txt", c.key + "\n"))
+        return Fail(c.out + "/key.txt: cannot write");
+    std::printf("%s: %zu students on the %d-question layout, key %s\n", c.out.c_str(),
+                students.size(), layout->capacity, c.key.c_str());
     return 0;
 }
 

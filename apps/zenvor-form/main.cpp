@@ -2,6 +2,7 @@
 // of filled ones, with the reading each should give.
 #include <CLI/CLI.hpp>
 
+#include "cli_usage.h"
 #include "commands.h"
 
 namespace {
@@ -19,34 +20,63 @@ void AddFillOptions(CLI::App& app, std::string& answers, bool& answersSet, std::
                     bool& numberSet) {
     app.add_option_function<std::string>(
         "--answers", [&](const std::string& v) { answers = v, answersSet = true; },
-        "one letter A-E, ' ' (blank) or '*' (double mark) per question; random when not given");
+        "one letter A-E, ' ' (blank) or '*' (double mark) per question; a shorter text leaves "
+        "the rest blank; random when not given");
     app.add_option_function<std::string>(
         "--number", [&](const std::string& v) { number = v, numberSet = true; },
         "student number: a digit, ' ' or '*' per column (up to five); random when not given");
 }
 
+void AddMarkOptions(CLI::App& app, MarkOptions& marks) {
+    app.add_option("--mark-size", marks.side,
+                   "outer side of the registration marks, sheet px (40; 24 to 56)");
+    app.add_option("--centre-size", marks.centre,
+                   "side of the marks' dark centre square, sheet px (16; at least 2, and "
+                   "frame and ring 3 px each)");
+    app.add_option_function<double>(
+        "--orientation-y", [&](double y) { marks.orientationY = y, marks.orientationSet = true; },
+        "y of the orientation mark's centre, sheet px (-60; from above the marked area down to "
+        "just above the first bubble row)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"zenvor-form: printable answer forms and simulated photos of filled ones"};
+    CLI::App app{"zenvor-form: printable answer forms and simulated photos of filled ones.\n"
+                 "Exit code: 0 when written, 1 when a file cannot be written, 2 on bad usage."};
     app.require_subcommand(1);
 
     BlankCommand blank;
     CLI::App* blankApp = app.add_subcommand("blank", "write a blank form as PDF or PNG");
     AddSheetOptions(*blankApp, blank.layout, blank.paper);
-    blankApp->add_option("--format", blank.format, "file format")
-        ->check(CLI::IsMember({"pdf", "png"}))
-        ->default_val("pdf");
-    blankApp->add_option("--out", blank.out, "file to write")->required();
+    blankApp->add_option("--format", blank.format, "file format (default: from the --out name)")
+        ->check(CLI::IsMember({"pdf", "png"}));
+    blankApp->add_option("--out", blank.out, "file to write, .pdf or .png")->required();
+    AddMarkOptions(*blankApp, blank.marks);
     blankApp->add_option("--dpi", blank.dpi, "resolution of a PNG")->check(CLI::Range(30.0, 1200.0))->default_val(150);
+
+    StackCommand stack;
+    CLI::App* stackApp = app.add_subcommand(
+        "stack", "write a PDF of filled forms, one a page, with the truth of every page as JSON");
+    stackApp->add_option("--layout", stack.layouts, "questions on every form, or mixed")
+        ->check(CLI::IsMember({"20", "30", "40", "mixed"}))
+        ->default_val("mixed");
+    stackApp->add_option("--paper", stack.paper, "paper size")
+        ->check(CLI::IsMember({"A4", "A5"}))
+        ->default_val("A4");
+    stackApp->add_option("--pages", stack.pages, "pages")->check(CLI::Range(1, 10000))->default_val(20);
+    stackApp->add_option("--seed", stack.seed, "random seed: the same seed, the same students")
+        ->default_val(1);
+    stackApp->add_option("--out", stack.out, "PDF file to write")->required();
 
     PhotoCommand photo;
     CLI::App* photoApp = app.add_subcommand(
         "photo", "write simulated camera frames of a filled form, each with a truth JSON");
     AddSheetOptions(*photoApp, photo.layout, photo.paper);
     AddFillOptions(*photoApp, photo.answers, photo.answersSet, photo.number, photo.numberSet);
-    photoApp->add_option("--level", photo.level, "picture difficulty")
-        ->check(CLI::IsMember({"clean", "normal", "hard"}))
+    photoApp->add_option("--level", photo.level,
+                         "picture difficulty; small: the sheet far off, edge: its paper off the frame")
+        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge"}))
         ->default_val("normal");
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
         ->check(CLI::Range(1, 10000))
@@ -60,6 +90,7 @@ int main(int argc, char** argv) {
     photoApp->add_option("--darkness", photo.darkness, "pencil darkness 0..1")
         ->check(CLI::Range(0.0, 1.0))
         ->default_val(0.9);
+    AddMarkOptions(*photoApp, photo.marks);
 
     VideoCommand video;
     CLI::App* videoApp = app.add_subcommand(
@@ -77,8 +108,27 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"640x480", "1280x720"}))
         ->default_val("640x480");
 
-    CLI11_PARSE(app, argc, argv);
+    ClassCommand klass;
+    CLI::App* classApp = app.add_subcommand(
+        "class", "write one photo per student of a simulated class answering one test");
+    classApp->add_option("--key", klass.key, "answer key, one letter A-E per question")->required();
+    classApp->add_option("--students", klass.students, "students in the class")
+        ->check(CLI::Range(1, 1000))
+        ->default_val(40);
+    classApp->add_option("--misleading-every", klass.misleadingEvery,
+                         "every n-th question draws its able students to a wrong letter (0: none)")
+        ->check(CLI::NonNegativeNumber)
+        ->default_val(0);
+    classApp->add_option("--level", klass.level, "picture difficulty")
+        ->check(CLI::IsMember({"clean", "normal", "hard"}))
+        ->default_val("normal");
+    classApp->add_option("--seed", klass.seed, "random seed")->default_val(1);
+    classApp->add_option("--out", klass.out, "folder to write the photos into")->required();
+
+    if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;
+    if (classApp->parsed()) return RunClass(klass);
     if (blankApp->parsed()) return RunBlank(blank);
+    if (stackApp->parsed()) return RunStack(stack);
     if (photoApp->parsed()) return RunPhoto(photo);
     return RunVideo(video);
 }

@@ -5,6 +5,10 @@
 #include <CLI/CLI.hpp>
 
 #include "app/real_platform.h"
+#include "cli_usage.h"
+#include "platform/camera/opencv_camera_source.h"
+#include "scan/reader/answer_key.h"
+#include "watched_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
@@ -41,17 +45,28 @@ int main(int argc, char** argv) {
     args.test.title2 = "Deneme sınavı";
     CLI::App cli{"zenvor-headless: the scanning screen without a window. It steps the screen "
                  "at 60 frames a second over the camera source until a sheet is read, then "
-                 "prints the result panel."};
+                 "prints the result panel.\nExit code: 0 when a sheet was read, 1 when none "
+                 "was (or the camera did not open), 2 on bad usage."};
     cli.add_option("--camera", args.platform.camera,
                    "a device number, a video file, an image or a folder (default: the setting)");
-    cli.add_option("--key", args.test.answers, "answer key, one letter A-E per question");
-    cli.add_option("--type", args.test.type, "wrong answers that cancel one correct answer");
+    cli.add_option("--key", args.test.answers,
+                   "answer key, one letter A-E per question (either case); a shorter key grades "
+                   "only the first questions");
+    cli.add_option("--type", args.test.type, "wrong answers that cancel one correct answer")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--title1", args.test.title1, "test heading shown on the result panel");
     cli.add_option("--title2", args.test.title2, "test name shown on the result panel");
-    cli.add_option("--max-frames", args.maxFrames, "give up after this many frames (1800)");
+    cli.add_option("--max-frames", args.maxFrames, "give up after this many frames (1800)")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--log", args.platform.logFile, "write the diagnostic log to this file");
     cli.add_flag("--send", args.send, "press send after the read and print the server's answer");
-    CLI11_PARSE(cli, argc, argv);
+    if (auto code = cli::ParseOrExit(cli, argc, argv)) return *code;
+    const scan::KeyCheck key = scan::CheckAnswerKey(args.test.answers, scan::LargestCapacity());
+    if (!key.error.empty()) {
+        std::cerr << "zenvor-headless: --key " << args.test.answers << ": " << key.error << "\n";
+        return 2;
+    }
+    args.test.answers = key.key;
     if (!args.platform.logFile.empty()) args.platform.quietLog = false;
 
     app::RealPlatform platform(args.platform);
@@ -59,7 +74,14 @@ int main(int argc, char** argv) {
     HeadlessDevice device;
     SceneRegistry registry;
     app::RegisterAllScenes(registry);
-    Engine engine(platform.services(device), registry);
+    auto cameraError = std::make_shared<std::optional<int>>();
+    CameraFactory watched = [&platform, cameraError](const CameraSettings& requested) {
+        CameraSettings s = requested;
+        s.source = platform.settings.camera;
+        return std::make_unique<WatchedCamera>(
+            std::make_unique<OpenCvCameraSource>(s, platform.log), cameraError);
+    };
+    Engine engine(platform.services(device, watched), registry);
     HeadlessRunner runner(engine);
     engine.loadScene(std::string(scan::ScanManager::kSceneName));
     runner.frames(1);
@@ -68,9 +90,15 @@ int main(int argc, char** argv) {
     auto finished = [&] {
         auto* s = engine.currentScene<scan::ScanManager>();
         ++frames;
-        return s != nullptr && s->scanningIsFinished;
+        return (s != nullptr && s->scanningIsFinished) || cameraError->has_value();
     };
-    if (!runner.until(finished, args.maxFrames)) {
+    const bool stopped = runner.until(finished, args.maxFrames);
+    if (*cameraError) {
+        std::cerr << "zenvor-headless: the camera source " << platform.settings.camera
+                  << " does not open: " << CameraErrorText(**cameraError) << "\n";
+        return 1;
+    }
+    if (!stopped) {
         std::cerr << "zenvor-headless: no sheet read in " << args.maxFrames << " frames\n";
         return 1;
     }

@@ -22,6 +22,9 @@ std::string twoDecimals(double v) {
     return buf;
 }
 
+// Without a key the answers are read but not graded.
+bool isGraded(const scan::SheetReading& r) { return r.answers.graded; }
+
 }  // namespace
 
 std::string JsonLine(const std::string& input, const ScanOutcome& o) {
@@ -33,11 +36,13 @@ std::string JsonLine(const std::string& input, const ScanOutcome& o) {
         j["code"] = r.code;
         j["answers"] = r.answers.answers;
         j["student_no"] = r.studentNo;
-        j["dogru"] = r.answers.dogru;
-        j["yanlis"] = r.answers.yanlis;
-        j["bos"] = r.answers.bos;
-        j["net"] = r.answers.net;
-        j["puan"] = r.answers.puan;
+        if (isGraded(r)) {
+            j["dogru"] = r.answers.dogru;
+            j["yanlis"] = r.answers.yanlis;
+            j["bos"] = r.answers.bos;
+            j["net"] = r.answers.net;
+            j["puan"] = r.answers.puan;
+        }
     } else {
         j["reason"] = o.reason;
     }
@@ -55,9 +60,12 @@ std::string CsvRow(const std::string& input, const ScanOutcome& o) {
     std::string row = csvField(input) + "," + (r.read ? "true" : "false") + ",";
     if (r.read) {
         row += csvField(r.code) + "," + csvField(r.answers.answers) + "," +
-               csvField(r.studentNo) + "," + std::to_string(r.answers.dogru) + "," +
-               std::to_string(r.answers.yanlis) + "," + std::to_string(r.answers.bos) + "," +
-               twoDecimals(r.answers.net) + "," + twoDecimals(r.answers.puan) + ",";
+               csvField(r.studentNo) + ",";
+        row += isGraded(r) ? std::to_string(r.answers.dogru) + "," +
+                                 std::to_string(r.answers.yanlis) + "," +
+                                 std::to_string(r.answers.bos) + "," + twoDecimals(r.answers.net) +
+                                 "," + twoDecimals(r.answers.puan) + ","
+                           : std::string(",,,,,");
     } else {
         row += ",,,,,,,,";
     }
@@ -68,11 +76,14 @@ std::string CsvRow(const std::string& input, const ScanOutcome& o) {
 std::string TextLine(const std::string& input, const ScanOutcome& o) {
     const auto& r = o.reading;
     if (!r.read) return input + ": not read (" + o.reason + ")";
-    std::string line = input + ": code " + r.code + ", Doğru:" + std::to_string(r.answers.dogru) +
-                       " - Yanlış:" + std::to_string(r.answers.yanlis) +
-                       " - Boş:" + std::to_string(r.answers.bos) + ", net " +
-                       twoDecimals(r.answers.net) + ", puan " + twoDecimals(r.answers.puan) +
-                       ", Öğrenci no:" + r.studentNo + ", answers \"" + r.answers.answers + "\"";
+    std::string line = input + ": code " + r.code;
+    if (r.layout == nullptr) line += " (no layout)";
+    if (isGraded(r))
+        line += ", Doğru:" + std::to_string(r.answers.dogru) +
+                " - Yanlış:" + std::to_string(r.answers.yanlis) +
+                " - Boş:" + std::to_string(r.answers.bos) + ", net " +
+                twoDecimals(r.answers.net) + ", puan " + twoDecimals(r.answers.puan);
+    line += ", Öğrenci no:" + r.studentNo + ", answers \"" + r.answers.answers + "\"";
     if (o.stream) line += ", frame " + std::to_string(o.frame);
     if (!o.stream && o.rung > 0) line += ", try " + std::to_string(o.rung);
     return line;

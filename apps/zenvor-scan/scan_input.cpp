@@ -6,19 +6,21 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "decode.h"
 #include "scan/reader/still.h"
 
 namespace zenvor::cli {
 namespace {
 
-ScanOutcome scanImage(const Input& input, const ScanOptions& options) {
+ScanOutcome scanStill(const Input& input, const ScanOptions& options) {
     ScanOutcome out;
-    cv::Mat decoded = cv::imread(input.path, cv::IMREAD_COLOR);
-    if (decoded.empty()) {
-        out.reason = "cannot read image";
+    Decoded decoded = DecodeStill(input);
+    out.warnings = std::move(decoded.warnings);
+    if (decoded.rgba.empty()) {
+        out.reason = decoded.error;
         return out;
     }
-    const cv::Mat rgba = ToRgba(decoded);
+    const cv::Mat& rgba = decoded.rgba;
     if (options.retry) {
         scan::StillReading still = scan::ReadStill(rgba, options.read);
         out.reading = std::move(still.reading);
@@ -28,6 +30,16 @@ ScanOutcome scanImage(const Input& input, const ScanOptions& options) {
         if (out.reading.read) out.rung = 0;
     }
     if (!out.reading.read) out.reason = out.reading.reason;
+    return out;
+}
+
+// A read sheet whose layout the key does not fit is reported as not read.
+ScanOutcome checkedAgainstKey(ScanOutcome out, const std::string& key) {
+    if (!out.reading.read) return out;
+    if (std::string why = KeyMismatch(out.reading, key); !why.empty()) {
+        out.reading.read = false;
+        out.reason = why;
+    }
     return out;
 }
 
@@ -64,18 +76,16 @@ ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
 
 }  // namespace
 
-cv::Mat ToRgba(const cv::Mat& decoded) {
-    cv::Mat rgba;
-    switch (decoded.channels()) {
-        case 1: cv::cvtColor(decoded, rgba, cv::COLOR_GRAY2RGBA); break;
-        case 4: cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA); break;
-        default: cv::cvtColor(decoded, rgba, cv::COLOR_BGR2RGBA); break;
-    }
-    return rgba;
+std::string KeyMismatch(const scan::SheetReading& reading, const std::string& key) {
+    if (reading.layout == nullptr || static_cast<int>(key.size()) <= reading.layout->capacity)
+        return {};
+    return "the key has " + std::to_string(key.size()) + " letters, the sheet's form (code " +
+           reading.code + ") only " + std::to_string(reading.layout->capacity) + " questions";
 }
 
 ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
-    if (input.kind == Input::Kind::Image) return scanImage(input, options);
+    if (input.kind != Input::Kind::Video && input.kind != Input::Kind::Camera)
+        return checkedAgainstKey(scanStill(input, options), options.read.key);
     cv::VideoCapture capture;
     const bool opened = input.kind == Input::Kind::Camera ? capture.open(input.device)
                                                           : capture.open(input.path);
@@ -86,7 +96,7 @@ ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
                                                        : "cannot open video";
         return out;
     }
-    return scanStream(capture, input, options);
+    return checkedAgainstKey(scanStream(capture, input, options), options.read.key);
 }
 
 }  // namespace zenvor::cli

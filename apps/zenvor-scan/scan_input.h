@@ -1,10 +1,9 @@
 #pragma once
-// Reads one input: a still image once (and, with retry, down the still-photo
+// Reads one input: a still image or page once (and, with retry, down the still-photo
 // ladder while it does not read), a video or camera frame by frame until the first
 // frame that passes the mark checks, as the live scanning screen does.
 #include <string>
-
-#include <opencv2/core.hpp>
+#include <vector>
 
 #include "inputs.h"
 #include "scan/reader/read_sheet.h"
@@ -24,11 +23,13 @@ struct ScanOutcome {
     long frame = -1;               // video/camera: index of the frame read
     int rung = -1;                 // still image: the ladder rung that read it (0: the first try)
     bool stream = false;           // true for a video or camera
+    std::vector<std::string> warnings;  // the decoder's complaints about this input
 };
 
 ScanOutcome ScanInput(const Input& input, const ScanOptions& options);
 
-// BGR, BGRA or grey as OpenCV reads them, to the RGBA the reader takes.
-cv::Mat ToRgba(const cv::Mat& decoded);
+// Why a read sheet cannot be graded with `key`: a key longer than the layout it names.
+// Empty when it can.
+std::string KeyMismatch(const scan::SheetReading& reading, const std::string& key);
 
 }  // namespace zenvor::cli

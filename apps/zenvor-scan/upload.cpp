@@ -1,6 +1,14 @@
 #include "upload.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <random>
+
 #include <nlohmann/json.hpp>
+
+#include "catalogue/database_location.h"
+#include "scan/screen/outbox_sender.h"
 
 #include "platform/net/block_until_done.h"
 #include "platform/net/curl_http_client.h"
@@ -30,7 +38,21 @@ void AddUploadOptions(CLI::App& app, UploadOptions& options) {
     app.add_option("--server", options.server,
                    "main server base address (default: the settings' mainUrl)");
     app.add_option("--token", options.token,
-                   "sign-in token (default: $ZENVOR_TOKEN, else the stored one)");
+                   "\"-\": read the sign-in token from standard input "
+                   "(default: $ZENVOR_TOKEN, else the stored one)");
+    app.add_option("--outbox", options.outbox,
+                   "file of results still to send (default: outbox.sqlite in the data folder)");
+}
+
+std::optional<std::string> ReadToken(std::istream& in) {
+    std::string line;
+    std::getline(in, line);
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    const auto first = std::find_if_not(line.begin(), line.end(), blank);
+    line.erase(line.begin(), first);
+    if (line.empty()) return std::nullopt;
+    return line;
 }
 
 std::string ResolveToken(const std::string& flag, const EnvLookup& env,
@@ -75,9 +97,9 @@ std::string WithUploadText(const std::string& textLine, const scan::UploadReply&
 }
 
 Uploader::Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
-                   std::string code)
-    : http_(std::move(http)), server_(std::move(server)), token_(std::move(token)),
-      code_(std::move(code)) {}
+                   std::string code, std::unique_ptr<scan::Outbox> outbox)
+    : http_(std::move(http)), outbox_(std::move(outbox)),
+      server_(std::move(server)), token_(std::move(token)), code_(std::move(code)) {}
 
 std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions& options,
                                         scan::ReadOptions& read, std::ostream& err) {
@@ -86,8 +108,23 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     const Settings settings = loadSettings(env, log);
     const std::string server = WithoutTrailingSlash(options.server.empty() ? settings.mainUrl
                                                                            : options.server);
+    // A token on the command line would show in the process list and the shell's
+    // history, so the flag only says where to read it from; the value is never echoed.
+    std::string given;
+    if (!options.token.empty()) {
+        if (options.token != "-") {
+            err << "zenvor-scan: --token takes only \"-\" and reads the token from standard input\n";
+            return std::nullopt;
+        }
+        const auto read = ReadToken(std::cin);
+        if (!read) {
+            err << "zenvor-scan: --token -: no token on standard input\n";
+            return std::nullopt;
+        }
+        given = *read;
+    }
     // The stored preferences are opened only when neither flag nor environment has a token.
-    const std::string token = ResolveToken(options.token, env, [&log] {
+    const std::string token = ResolveToken(given, env, [&log] {
         return openDefaultPreferences(log)->get("token");
     });
 
@@ -101,6 +138,10 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     if (found.outcome != LookupReply::Outcome::Found) {
         err << "zenvor-scan: test lookup for \"" << options.qr << "\" failed: " << found.message
             << (error.empty() ? "" : " (" + error + ")") << "\n";
+        if (token.empty())
+            err << "zenvor-scan: no sign-in token was given: pipe one in with --token -, set "
+                   "ZENVOR_TOKEN, or sign in with the app once (zenvor-server --token-file FILE "
+                   "writes one for the tools)\n";
         return std::nullopt;
     }
     if (app.count("--key") == 0) read.key = found.test.answers;
@@ -108,14 +149,52 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     err << "zenvor-scan: test " << found.test.test_no << " \"" << found.test.title1 << " / "
         << found.test.title2 << "\", " << found.test.answers.size() << " questions, type "
         << found.test.type << "\n";
-    return Uploader(std::move(client), server, token, options.qr);
+    std::unique_ptr<scan::Outbox> outbox;
+    const std::filesystem::path outboxFile =
+        options.outbox.empty() ? scan::OutboxFile(UserDataFolder(env)) : std::filesystem::path(options.outbox);
+    try {
+        outbox = std::make_unique<scan::Outbox>(outboxFile);
+    } catch (const std::exception& e) {
+        err << "zenvor-scan: cannot open the outbox " << outboxFile.string() << ": " << e.what()
+            << "\n";
+        return std::nullopt;
+    }
+    if (const int left = outbox->count(); left > 0) {
+        // A refusal is the server's last word on a result: say which one it was.
+        const auto onReply = [&err](const scan::PendingUpload& p, const scan::UploadReply& reply,
+                                    const HttpResponse&) {
+            if (reply.outcome == scan::UploadReply::Outcome::Refused)
+                err << "zenvor-scan: outbox: the result of student " << p.result.ogrenci_no
+                    << " for " << p.code << " was refused: " << reply.message << "\n";
+        };
+        const scan::DrainReport sent =
+            scan::DrainOutbox(*outbox, *client, {server + ApiPath(), token}, onReply);
+        err << "zenvor-scan: outbox: " << left << " results left by earlier runs, " << sent.stored
+            << " stored, " << sent.refused << " refused, " << sent.stillWaiting << " still waiting\n";
+    }
+    return Uploader(std::move(client), server, token, options.qr, std::move(outbox));
 }
 
 bool Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
-    std::string error;
-    scan::UploadReply reply = UploadReading(*http_, server_, token_, code_, outcome.reading, &error);
-    // The command line also names what went wrong underneath.
-    if (!error.empty()) reply.message += " (" + error + ")";
+    const scan::SheetReading& r = outcome.reading;
+    const scan::ResultUpload values{r.answers.dogru, r.answers.yanlis, r.answers.bos,
+                                    r.answers.net,   r.answers.puan,   r.answers.answers,
+                                    r.studentNo};
+    const scan::PendingUpload kept =
+        outbox_->add(code_, values, scan::NewUploadId(*random_), clock_.now());
+    auto call = http_->send(scan::BuildPendingUpload(server_ + ApiPath(), token_, kept));
+    const HttpResponse& response = blockUntilDone(*http_, *call);
+    scan::UploadReply reply = scan::InterpretUploadReply(response);
+    const bool answered = reply.outcome == scan::UploadReply::Outcome::Stored ||
+                          reply.outcome == scan::UploadReply::Outcome::Refused;
+    if (answered)
+        outbox_->remove(kept.id);
+    else
+        outbox_->noteFailure(kept.id, response.error.empty() ? reply.message : response.error);
+    // The command line also names what went wrong underneath, and what is kept.
+    if (!response.error.empty()) reply.message += " (" + response.error + ")";
+    if (!answered)
+        reply.message += "; kept in the outbox, " + std::to_string(outbox_->count()) + " waiting";
     line = json ? WithUploadJson(line, reply) : WithUploadText(line, reply);
     return reply.outcome == scan::UploadReply::Outcome::Stored;
 }

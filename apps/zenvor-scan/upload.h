@@ -2,6 +2,7 @@
 // --upload: looks the test up by its QR code on the main server before reading,
 // then posts every read sheet as the scanning screen does and reports the answer.
 #include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,9 @@
 #include "platform/http.h"
 #include "platform/stores/user_folders.h"
 #include "scan/reader/read_sheet.h"
+#include "platform/stores/system_random.h"
+#include "platform/stores/system_clock.h"
+#include "scan/screen/outbox.h"
 #include "scan/screen/upload_request.h"
 #include "scan_input.h"
 
@@ -22,10 +26,15 @@ struct UploadOptions {
     bool upload = false;  // --upload: look up, then send every read sheet
     std::string qr;       // --qr: the book's QR text, naming the test
     std::string server;   // --server: main server base address; empty: the settings' one
-    std::string token;    // --token: sign-in token; empty: $ZENVOR_TOKEN, else the stored "token"
+    std::string token;    // --token: "-" reads the sign-in token from standard input;
+                          // empty: $ZENVOR_TOKEN, else the stored "token"
+    std::string outbox;   // --outbox: the outbox file; empty: outbox.sqlite in the user's data folder
 };
 
 void AddUploadOptions(CLI::App& app, UploadOptions& options);
+
+// The first line of `in` without surrounding blanks; nothing when it is empty.
+std::optional<std::string> ReadToken(std::istream& in);
 
 // The flag's token, else $ZENVOR_TOKEN, else what `stored` finds; empty when none.
 std::string ResolveToken(const std::string& flag, const EnvLookup& env,
@@ -48,18 +57,23 @@ std::string WithUploadText(const std::string& textLine, const scan::UploadReply&
 class Uploader {
 public:
     // Resolves server and token, looks the test up and sets the key and type in
-    // `read` unless --key / --type were given. Nothing, after a message on `err`,
-    // when the lookup does not find the test.
+    // `read` unless --key / --type were given, then sends what earlier runs left in
+    // the outbox. Nothing, after a message on `err`, when the lookup does not find
+    // the test or the outbox cannot be opened.
     static std::optional<Uploader> Start(const CLI::App& app, const UploadOptions& options,
                                          scan::ReadOptions& read, std::ostream& err);
 
-    // Sends a read sheet and appends the answer to its output line; true when stored.
+    // Keeps a read sheet in the outbox, sends it and appends the answer to its output
+    // line; true when stored. A sheet whose upload fails stays in the outbox.
     bool send(const ScanOutcome& outcome, bool json, std::string& line);
 
 private:
     Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
-             std::string code);
+             std::string code, std::unique_ptr<scan::Outbox> outbox);
     std::shared_ptr<HttpClient> http_;
+    std::unique_ptr<scan::Outbox> outbox_;
+    SystemClock clock_;
+    std::unique_ptr<SystemRandom> random_ = std::make_unique<SystemRandom>();  // upload ids
     std::string server_;
     std::string token_;
     std::string code_;

@@ -80,7 +80,11 @@ Json storeResult(Store& store, const httplib::Request& req) {
     if (!test) return refusal(kUnknownCode);
     auto result = resultFrom(req, *user, *test);
     if (!result) return refusal(kBadResult);
-    std::int64_t id = store.addResult(*result);
+    // An optional "upload_id" part names one upload however often it is resent.
+    const std::string uploadId = field(req, "upload_id");
+    if (uploadId.size() > 64) return refusal(kBadResult);
+    std::int64_t id = uploadId.empty() ? store.addResult(*result)
+                                       : store.addResultKeyed(*result, uploadId);
     return Json{{"status", true},
                 {"message", ""},
                 {"result_id", std::to_string(id)},

@@ -55,6 +55,11 @@ CREATE TABLE IF NOT EXISTS results(
   ilce TEXT NOT NULL,
   tarih TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS results_owner ON results(owner_uid);
+CREATE TABLE IF NOT EXISTS upload_keys(
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  upload_id TEXT NOT NULL,
+  result_id INTEGER NOT NULL REFERENCES results(id) ON DELETE CASCADE,
+  PRIMARY KEY(user_id, upload_id));
 CREATE INDEX IF NOT EXISTS results_sid ON results(sid);
 CREATE TABLE IF NOT EXISTS secrets(
   name TEXT PRIMARY KEY,
@@ -280,6 +285,26 @@ std::int64_t Store::insertResult(const NewResult& r) {
 std::int64_t Store::addResult(const NewResult& result) {
     std::lock_guard lock(mutex_);
     return insertResult(result);
+}
+
+std::int64_t Store::addResultKeyed(const NewResult& r, const std::string& uploadId) {
+    if (!r.userId) throw std::invalid_argument("a keyed result needs its user");
+    std::lock_guard lock(mutex_);
+    auto seen = db_.prepare("SELECT result_id FROM upload_keys WHERE user_id = ?1 AND upload_id = ?2");
+    seen.bind(1, r.userId).bind(2, uploadId);
+    if (seen.step()) return seen.integer(0);
+    // The result and its key land together or not at all, even if the server dies.
+    db_.exec("BEGIN IMMEDIATE");
+    try {
+        const std::int64_t id = insertResult(r);
+        db_.prepare("INSERT INTO upload_keys(user_id, upload_id, result_id) VALUES(?1, ?2, ?3)")
+            .bind(1, r.userId).bind(2, uploadId).bind(3, id).run();
+        db_.exec("COMMIT");
+        return id;
+    } catch (...) {
+        db_.exec("ROLLBACK");
+        throw;
+    }
 }
 
 std::int64_t Store::addResultOnce(const NewResult& r) {

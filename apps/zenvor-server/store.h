@@ -130,6 +130,9 @@ public:
     std::string catalogueDate();
 
     std::int64_t addResult(const NewResult& result);
+    // As addResult, unless the same user already sent a result under `uploadId`: then
+    // that result's id. A client that resends after a lost reply gets no duplicate.
+    std::int64_t addResultKeyed(const NewResult& result, const std::string& uploadId);
     // As addResult, unless an identical result of the same owner is stored: then its id.
     std::int64_t addResultOnce(const NewResult& result);
     // The results listed under `uid`: its own and those of users signed in on that device.

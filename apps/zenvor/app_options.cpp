@@ -4,14 +4,40 @@
 
 namespace zenvor::app {
 
-ParsedOptions ParseOptions(int argc, char** argv) {
+namespace {
+
+std::string SceneList(const std::vector<std::string>& scenes) {
+    std::string list = "Scenes for --scene:";
+    std::size_t column = list.size();
+    for (const std::string& name : scenes) {
+        if (column + name.size() + 1 > 78) {
+            list += "\n ";
+            column = 1;
+        }
+        list += " " + name;
+        column += name.size() + 1;
+    }
+    return list;
+}
+
+}  // namespace
+
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
+}
+
+ParsedOptions ParseOptions(int argc, char** argv, const std::vector<std::string>& scenes) {
     ParsedOptions parsed;
     AppOptions& o = parsed.options;
     CLI::App cli("Zenvor: read optical answer forms with the camera");
     cli.add_option("--camera", o.camera,
                    "camera device number, video file, image or folder of images "
                    "(default: the camera setting)");
-    cli.add_option("--scene", o.scene, "first scene (default: menu, or optik_oku without it)");
+    cli.add_option("--scene", o.scene, "first scene (default: menu); the names are listed below");
     cli.add_option("--screenshot", o.screenshot,
                    "save the window as a PNG once the scanning screen shows a result "
                    "(or when --seconds run out), then quit");
@@ -23,6 +49,12 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--title1", o.title1, "test heading on the result panel");
     cli.add_option("--title2", o.title2, "test name on the result panel");
+    cli.add_option("--flow", o.flow,
+                   "run this flow through the window and end: 0 when every step held, "
+                   "1 with the failing line otherwise (docs/flows.md)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--shots", o.shots, "folder for the flow's screenshots (default: the current one)");
+    cli.footer(SceneList(scenes));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,7 +1,9 @@
 #pragma once
 // The desktop application's command line.
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zenvor::app {
 
@@ -16,6 +18,8 @@ struct AppOptions {
     int type = 0;            // wrong answers that cancel one correct answer
     std::string title1 = "Deneme Sınavı";
     std::string title2;
+    std::filesystem::path flow;   // a flow to run through the window; empty: none
+    std::filesystem::path shots;  // where a flow's screenshots go; empty: the current folder
 };
 
 // The options, or the exit code when the command line asks for help or is wrong
@@ -25,6 +29,10 @@ struct ParsedOptions {
     std::optional<int> exitCode;
 };
 
-ParsedOptions ParseOptions(int argc, char** argv);
+// `scenes` are the scene names this build has, listed in the help.
+ParsedOptions ParseOptions(int argc, char** argv, const std::vector<std::string>& scenes);
+
+// The command line asks for the help (which needs no display).
+bool AsksForHelp(int argc, char** argv);
 
 }  // namespace zenvor::app

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 
@@ -11,6 +13,7 @@
 #include "app_scenes.h"
 #include "platform/desktop/camera_factory.h"
 #include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/flow/flow_runner.h"
 #include "platform/desktop/qt_web_view.h"
 #include "platform/desktop/theme.h"
 #include "platform/push.h"
@@ -33,11 +36,14 @@ std::filesystem::path LogFile(const app::AppOptions& o, const EnvLookup& env) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> scenes = app::AllScenes().names();
+    // The help is read where there may be no display: it comes before Qt.
+    if (app::AsksForHelp(argc, argv)) return app::ParseOptions(argc, argv, scenes).exitCode.value_or(0);
     // The web view shares OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     desktop::RegisterMessageScheme();  // before Qt WebEngine starts
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
-    const app::ParsedOptions parsed = app::ParseOptions(argc, argv);
+    const app::ParsedOptions parsed = app::ParseOptions(argc, argv, scenes);
     if (parsed.exitCode) return *parsed.exitCode;
     const app::AppOptions& o = parsed.options;
     QApplication::setFont(desktop::theme::Font(14));
@@ -61,8 +67,18 @@ int main(int argc, char** argv) {
     shell.screenshotWhen = app::ScanResultShown;
     shell.seconds = o.seconds;
 
-    Services services = platform.services(
-        device, desktop::MakeCameraFactory(platform.settings.camera, platform.log));
+    // A flow may switch the camera between screens.
+    auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
+    std::vector<desktop::flow::Step> flowSteps;
+    if (!o.flow.empty()) {
+        try {
+            flowSteps = desktop::flow::ReadFlow(o.flow, env);
+        } catch (const desktop::flow::FlowSyntaxError& e) {
+            std::fprintf(stderr, "zenvor: %s\n", e.what());
+            return 2;
+        }
+    }
+    Services services = platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
     // The sign-in screen's web view lies over the shell's scene view.
     desktop::DesktopShell* shellWindow = nullptr;
     services.webView = desktop::MakeWebViewFactory(
@@ -71,6 +87,19 @@ int main(int argc, char** argv) {
     desktop::DesktopShell window(services, device, std::move(registry), shell);
     shellWindow = &window;
     window.finished = [](int code) { QCoreApplication::exit(code); };
+    std::unique_ptr<desktop::flow::FlowRunner> flow;
+    if (!o.flow.empty()) {
+        desktop::flow::FlowRunOptions run;
+        run.shots = o.shots;
+        run.cameras = cameras;
+        // As a new process would: the shared state anew, the stored preferences kept.
+        run.relaunch = [&platform, &window, first = shell.firstScene] {
+            ResetMyData(platform.settings);
+            window.engine().loadScene(first);
+        };
+        run.name = o.flow.stem().string();
+        flow = std::make_unique<desktop::flow::FlowRunner>(window, std::move(flowSteps), std::move(run));
+    }
     window.start();
     const int code = QApplication::exec();
     platform.preferences->flush();

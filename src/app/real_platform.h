@@ -8,6 +8,7 @@
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/services.h"
 #include "platform/net/curl_http_client.h"
+#include "platform/netstatus/interface_network_status.h"
 #include "platform/push.h"
 #include "platform/stores/installation_push_client.h"
 #include "platform/stores/system_random.h"
@@ -41,6 +42,7 @@ public:
     SystemRandom random;  // draws the device identifier, which must not be guessable
     CurlHttpClient http;
     InstallationPushClient push{*preferences, random};  // no push service on the desktop
+    InterfaceNetworkStatus network;
 };
 
 // Every scene this build has, under its scene name.

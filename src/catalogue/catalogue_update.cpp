@@ -17,6 +17,10 @@ CatalogueUpdateResult failed(CatalogueUpdateStatus status, std::string date, std
     return result;
 }
 
+std::chrono::milliseconds since(Stopwatch::time_point from, Stopwatch::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from);
+}
+
 }  // namespace
 
 CatalogueUpdateResult UpdateCatalogue(DatabaseManager& db, std::string_view body, Log& log,
@@ -42,13 +46,21 @@ CatalogueUpdateResult UpdateCatalogue(DatabaseManager& db, std::string_view body
         return result;
     }
 
-    const ReplaceResult replaced = db.ReplaceCatalogue(document.tarih, document.tests);
+    // "Time : " is written at the deletion and "db Time : " as soon as the tests are in,
+    // before the date is stored and the whole is committed.
+    Stopwatch::time_point restarted{};
+    ReplaceSteps steps;
+    steps.deleted = [&] {
+        restarted = Stopwatch::now();
+        result.untilDeleted = since(requestStarted, restarted);
+        log.info("Time : " + std::to_string(result.untilDeleted.count()));
+    };
+    steps.inserted = [&] {
+        result.insertion = since(restarted, Stopwatch::now());
+        log.info("db Time : " + std::to_string(result.insertion.count()));
+    };
+    const ReplaceResult replaced = db.ReplaceCatalogue(document.tarih, document.tests, steps);
     if (!replaced.committed) return failed(CatalogueUpdateStatus::Failed, document.tarih, replaced.error, log);
-    result.untilDeleted =
-        std::chrono::duration_cast<std::chrono::milliseconds>(replaced.deletedAt - requestStarted);
-    result.insertion = replaced.insertion;
-    log.info("Time : " + std::to_string(result.untilDeleted.count()));
-    log.info("db Time : " + std::to_string(result.insertion.count()));
     result.status = CatalogueUpdateStatus::Updated;
     return result;
 }

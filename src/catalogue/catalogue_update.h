@@ -24,15 +24,15 @@ struct CatalogueUpdateResult {
     std::string date;
     // What went wrong, for BadDocument and Failed.
     std::string error;
-    // From `requestStarted` to the end of the deletion, and the insertion with the date.
+    // From `requestStarted` to the end of the deletion, and the insertion alone.
     std::chrono::milliseconds untilDeleted{0};
     std::chrono::milliseconds insertion{0};
 };
 
 // Checks the whole document, compares its date with the stored one and, when they
 // differ, replaces the catalogue in one transaction. Logs "Loaded following XML ",
-// the date, "Guncel:" True/False, "Testler silindi", "Time : " and "db Time : " in
-// milliseconds. `requestStarted` is when the request was sent. Never throws a
+// the date, "Guncel:" True/False, "Testler silindi", "Time : " (at the deletion) and
+// "db Time : " (after the insertion, before the date) in milliseconds. `requestStarted` is when the request was sent. Never throws a
 // SqliteException.
 CatalogueUpdateResult UpdateCatalogue(DatabaseManager& db, std::string_view body, Log& log,
                                       std::chrono::steady_clock::time_point requestStarted);

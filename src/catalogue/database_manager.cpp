@@ -92,9 +92,9 @@ std::vector<std::string> DatabaseManager::KitaplariGetir(std::string_view sinif)
 }
 
 std::vector<std::string> DatabaseManager::uniteleriGetir(std::string_view kitap) {
-    // Grouped so that each unit comes once, placed by the first of its test names.
-    return firstColumn(query("SELECT unite_adi FROM testler WHERE kitap_adi = ? GROUP BY unite_adi "
-                             "ORDER BY MIN(test_adi) ASC, unite_adi ASC",
+    // SQLite keeps the first row it meets of each unit, in storage order, and sorts
+    // the units by that row's test name: a unit is placed by its first-stored test.
+    return firstColumn(query("SELECT DISTINCT unite_adi FROM testler WHERE kitap_adi = ? ORDER BY test_adi ASC",
                              {kitap}));
 }
 

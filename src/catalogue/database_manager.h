@@ -3,6 +3,7 @@
 // opens the working copy, runs its statement and closes it again; no connection is kept.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,15 @@ struct ReplaceResult {
     std::string error;
     // When the deletion had run (inside the transaction).
     std::chrono::steady_clock::time_point deletedAt{};
-    // Time taken by the insertion, the storing of the date and the commit.
+    // Time taken by the insertion alone, before the date is stored and committed.
     std::chrono::milliseconds insertion{0};
+};
+
+// Told as the replacement passes its steps, inside the transaction, so that a caller
+// can time and log each step where it happens.
+struct ReplaceSteps {
+    std::function<void()> deleted;   // the old tests are gone
+    std::function<void()> inserted;  // the new tests are in; the date follows
 };
 
 class DatabaseManager {
@@ -52,7 +60,7 @@ public:
     std::vector<std::string> siniflariGetir();
     // The distinct books of a class, ascending.
     std::vector<std::string> KitaplariGetir(std::string_view sinif);
-    // The distinct units of a book, each once, in ascending order of their test names.
+    // The distinct units of a book, each once, placed by the name of its first-stored test.
     std::vector<std::string> uniteleriGetir(std::string_view kitap);
     // The tests of a unit of a book, in insertion order.
     std::vector<Test> TestleriGetir(std::string_view unite, std::string_view kitap_adi);
@@ -71,7 +79,8 @@ public:
 
     // Deletes every test, inserts these and stores the date in one transaction: on any
     // failure the old catalogue and date stay whole. Never throws a SqliteException.
-    ReplaceResult ReplaceCatalogue(std::string_view tarih, const std::vector<Test>& testler);
+    ReplaceResult ReplaceCatalogue(std::string_view tarih, const std::vector<Test>& testler,
+                                   const ReplaceSteps& steps = {});
 
 private:
     // The open working copy; none (logged) when the database is unusable.

@@ -23,7 +23,8 @@ void storeDate(sqlite::Connection& db, std::string_view tarih) {
 
 }  // namespace
 
-ReplaceResult DatabaseManager::ReplaceCatalogue(std::string_view tarih, const std::vector<Test>& testler) {
+ReplaceResult DatabaseManager::ReplaceCatalogue(std::string_view tarih, const std::vector<Test>& testler,
+                                                const ReplaceSteps& steps) {
     ReplaceResult result;
     try {
         auto db = open();
@@ -36,13 +37,16 @@ ReplaceResult DatabaseManager::ReplaceCatalogue(std::string_view tarih, const st
         sqlite::query(*db, "DELETE FROM Testler");
         log_.info("Testler silindi");
         result.deletedAt = Stopwatch::now();
+        if (steps.deleted) steps.deleted();
 
+        const Stopwatch::time_point inserting = Stopwatch::now();
         const std::size_t rows = RowsPerStatement(*db, kBatchSize);
         TestInsertion insertion(*db, rows);
         ForEachBatch(testler, rows, [&](std::span<const Test> batch) { insertion.insert(batch); });
+        result.insertion = since(inserting);
+        if (steps.inserted) steps.inserted();
         storeDate(*db, tarih);
         transaction.commit();
-        result.insertion = since(result.deletedAt);
         result.committed = true;
     } catch (const SqliteException& e) {
         result.error = e.what();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
@@ -45,11 +46,22 @@ std::optional<int> ParseInteger(std::string_view text) {
     return value;
 }
 
-std::optional<double> ParseNumber(std::string_view text) {
+NumberFormat ProcessNumberFormat() {
+    const std::lconv* conventions = std::localeconv();
+    NumberFormat format;
+    if (conventions != nullptr && conventions->decimal_point != nullptr && conventions->decimal_point[0] != '\0' &&
+        conventions->decimal_point[1] == '\0')
+        format.decimalPoint = conventions->decimal_point[0];
+    return format;
+}
+
+std::optional<double> ParseNumber(std::string_view text, NumberFormat format) {
     std::string normal(DropPlus(Trim(text)));
-    if (std::count(normal.begin(), normal.end(), ',') + std::count(normal.begin(), normal.end(), '.') > 1)
-        return std::nullopt;
-    std::replace(normal.begin(), normal.end(), ',', '.');
+    // from_chars reads only "."; a "." in a comma format is some other mark.
+    if (format.decimalPoint != '.') {
+        if (normal.find('.') != std::string::npos) return std::nullopt;
+        std::replace(normal.begin(), normal.end(), format.decimalPoint, '.');
+    }
     double value = 0;
     const char* first = normal.data();
     const char* last = first + normal.size();
@@ -59,17 +71,17 @@ std::optional<double> ParseNumber(std::string_view text) {
     return value;
 }
 
-CalibrationGrid ReadCalibrationGrid(const CalibrationTexts& texts) {
+CalibrationGrid ReadCalibrationGrid(const CalibrationTexts& texts, NumberFormat format) {
     CalibrationGrid grid;
     grid.secenek = ParseInteger(texts.secenek).value_or(2);
     grid.soru = ParseInteger(texts.soru).value_or(2);
     grid.yuvarlak = ParseInteger(texts.yuvarlak).value_or(2);
-    const auto xa = ParseNumber(texts.x_aralik), ya = ParseNumber(texts.y_aralik);
+    const auto xa = ParseNumber(texts.x_aralik, format), ya = ParseNumber(texts.y_aralik, format);
     if (xa && ya) {
         grid.x_aralik = *xa;
         grid.y_aralik = *ya;
     }
-    const auto x = ParseNumber(texts.inpx), y = ParseNumber(texts.inpy);
+    const auto x = ParseNumber(texts.inpx, format), y = ParseNumber(texts.inpy, format);
     if (x && y) {
         grid.inpx = *x;
         grid.inpy = *y;

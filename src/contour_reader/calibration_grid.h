@@ -26,15 +26,24 @@ struct CalibrationGrid {
     int yuvarlak = 2;                     // radius in pixels
 };
 
+// The device's number format, as far as the fields need it.
+struct NumberFormat {
+    char decimalPoint = '.';  // "," in Turkish and most other European formats
+};
+
+// The process locale's format (LC_NUMERIC): the desktop shell takes it from the
+// user's environment at start-up, tools and tests run in the "C" locale.
+NumberFormat ProcessNumberFormat();
+
 // A whole number in 32 bits, blanks around it and a sign allowed; nullopt otherwise.
 std::optional<int> ParseInteger(std::string_view text);
-// A finite number with "." or "," as the decimal separator (phones in Turkish
-// type a comma), blanks around it, a sign and an exponent allowed; nullopt otherwise.
-std::optional<double> ParseNumber(std::string_view text);
+// A finite number written with the format's decimal mark (the other mark makes it
+// no number), blanks around it, a sign and an exponent allowed; nullopt otherwise.
+std::optional<double> ParseNumber(std::string_view text, NumberFormat format);
 
 // Each count and the radius fall back to 2 on its own; the spacing pair and the
 // origin pair fall back to 10, 10 when either of the two is not a number.
-CalibrationGrid ReadCalibrationGrid(const CalibrationTexts& texts);
+CalibrationGrid ReadCalibrationGrid(const CalibrationTexts& texts, NumberFormat format);
 
 // The most questions or options drawn: the picture holds far fewer circles, and
 // a mistyped count must not hold the screen for minutes.

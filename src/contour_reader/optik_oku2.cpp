@@ -230,14 +230,15 @@ void optik_oku2::showCorrectedPicture() {
     img->pivot = {0.5, 0.5};
 }
 
-// The camera boundary has no pause: playing opens the stopped source again, and
-// its ready event makes a fresh texture.
+// Play goes on after a pause; a stopped source opens again, and its ready event
+// makes a fresh texture.
 void optik_oku2::OnPlayButtonClick() {
-    if (cameraSource && !cameraSource->isPlaying()) cameraSource->initialize();
+    if (cameraSource) cameraSource->play();
 }
 
+// The picture stays on the last frame: a pause releases nothing.
 void optik_oku2::OnPauseButtonClick() {
-    if (cameraSource) cameraSource->stop();
+    if (cameraSource) cameraSource->pause();
 }
 
 void optik_oku2::OnStopButtonClick() {
@@ -264,7 +265,8 @@ Routine optik_oku2::CEVAPOKU_Zvr2(cv::Mat picture) {
     }
     const CalibrationGrid grid = ReadCalibrationGrid(
         {inpx->text, inpy->text, x_aralik->text, y_aralik->text, soru->text, secenek->text,
-         yuvarlak->text});
+         yuvarlak->text},
+        ProcessNumberFormat());
     DrawCalibrationGrid(copy, grid);
     CopyToTexture(copy, texture, false);
     showTexture();

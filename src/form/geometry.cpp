@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace zenvor::form {
 
@@ -62,6 +64,63 @@ double PaperMarginInMarks(const FormGeometry& g) {
     const double bottom = g.paperHeightMm - (g.markedOriginMm.y + g.markedHeightMm());
     const double nearest = std::min({left, right, top, bottom});
     return (nearest - side / 2) / side;
+}
+
+void SetMarkSize(FormGeometry& geometry, double side, double centreSide) {
+    const MarkShape house;
+    geometry.mark.side = side;
+    geometry.mark.frame = geometry.mark.ring = (side - centreSide) / 4;
+    geometry.mark.corner = house.corner / house.side * side;
+}
+
+namespace {
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// Highest (most negative y) and lowest orientation-mark centre that stay on the paper
+// and clear of the code cells and the first bubble row.
+std::pair<double, double> OrientationRange(const FormGeometry& g, const MarkLimits& limits) {
+    const double half = g.mark.side / 2;
+    const double paperTop = -g.markedOriginMm.y / g.mmPerSheetPx();
+    const double firstRow = scan::kLayouts[0].firstRow;
+    double bubbleRadius = 0;
+    for (double d : g.bubble.diameter) bubbleRadius = std::max(bubbleRadius, d / 2);
+    return {paperTop + half + g.mark.side * limits.minPaperMargin,
+            firstRow - bubbleRadius - limits.clearance - half};
+}
+
+}  // namespace
+
+std::string MarkRefusal(const FormGeometry& g, const MarkLimits& limits) {
+    const MarkShape& m = g.mark;
+    if (m.side < limits.minSide || m.side > limits.maxSide)
+        return "mark size " + Number(m.side) + ": from " + Number(limits.minSide) + " to " +
+               Number(limits.maxSide) + " sheet px";
+    if (m.centreSide() < limits.minCentre)
+        return "centre square " + Number(m.centreSide()) + ": at least " + Number(limits.minCentre) +
+               " sheet px";
+    if (m.frame < limits.minFrame)
+        return "centre square " + Number(m.centreSide()) + " leaves a frame and ring of " +
+               Number(m.frame) + " px; at most " + Number(m.side - 4 * limits.minFrame) +
+               " for a mark of " + Number(m.side);
+    if (PaperMarginInMarks(g) < limits.minPaperMargin)
+        return "mark size " + Number(m.side) + " leaves " + Number(PaperMarginInMarks(g)) +
+               " mark sides of paper to the edge; at least " + Number(limits.minPaperMargin);
+    const auto [high, low] = OrientationRange(g, limits);
+    const double y = g.orientationMark.y;
+    if (y < high || y > low)
+        return "orientation mark at y " + Number(y) + ": from " + Number(std::ceil(high)) + " to " +
+               Number(std::floor(low)) + " for marks of " + Number(m.side);
+    const RankMargins ranks = OrientationRankMargins(MarkCentres(g));
+    if (ranks.orientation < limits.minRankMargin || ranks.upperLower < limits.minRankMargin)
+        return "orientation mark at y " + Number(y) + " leaves " +
+               Number(std::round(std::min(ranks.orientation, ranks.upperLower))) +
+               " px in the distance ranks; at least " + Number(limits.minRankMargin);
+    return {};
 }
 
 }  // namespace zenvor::form

@@ -7,6 +7,7 @@
 // orientation mark, the printed sizes of cells and bubbles, and the colours.
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <opencv2/core.hpp>
@@ -103,5 +104,26 @@ RankMargins OrientationRankMargins(const std::array<cv::Point2d, 5>& centres);
 
 // Gap from a corner mark's outer edge to the nearest paper edge, in mark sides.
 double PaperMarginInMarks(const FormGeometry& geometry);
+
+// The marks a form may carry and still be read, sheet pixels. Corner marks must stay
+// clear of the code cells and bubbles and keep a mark side of paper to the edge; the
+// frame and the light ring must stay wide enough to be two edge lines each.
+struct MarkLimits {
+    double minSide = 24;
+    double maxSide = 56;
+    double minCentre = 2;
+    double minFrame = 3;        // frame and ring width each
+    double minPaperMargin = 1;  // mark sides of paper between a corner mark and the edge
+    double minRankMargin = 20;  // px to spare in both distance ranks of the five marks
+    double clearance = 2;       // px between the orientation mark and any printed cell
+};
+
+// Marks of outer side `side` with a centre square of `centreSide`: frame and ring of
+// equal width, corners rounded in the same proportion as the house mark.
+void SetMarkSize(FormGeometry& geometry, double side, double centreSide);
+
+// Why the form's marks break the limits, naming the value and the limit; empty when
+// they keep them.
+std::string MarkRefusal(const FormGeometry& geometry, const MarkLimits& limits = {});
 
 }  // namespace zenvor::form

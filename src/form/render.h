@@ -2,6 +2,7 @@
 // Drawing the answer form with cairo: one drawing, to PDF for printing or to a
 // bitmap at any resolution, blank or with a student's pencil marks.
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 #include <opencv2/core.hpp>
@@ -26,6 +27,10 @@ struct WriteOutcome {
 
 WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& geometry,
                           const FilledForm& form);
+// Several forms, one page each, in one PDF: a stack of sheets as a document feeder
+// would deliver it.
+WriteOutcome WriteFormsPdf(const std::string& path, const FormGeometry& geometry,
+                           const std::vector<FilledForm>& forms);
 WriteOutcome WriteFormPng(const std::string& path, const FormGeometry& geometry,
                           const FilledForm& form, double dpi);
 

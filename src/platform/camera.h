@@ -17,6 +17,9 @@ struct CameraSettings {
     bool requestedIsFrontFacing = false;
     // Video files and folders start again at the end instead of running dry.
     bool loop = false;
+    // A video file plays at its own frame rate, as time passes, rather than one
+    // frame per poll (which suits tools that read every frame as fast as they can).
+    bool paceVideo = false;
 };
 
 class CameraSource {
@@ -37,10 +40,18 @@ public:
     virtual const cv::Mat* currentFrame() const = 0;
     // True when the frame returned by currentFrame() arrived in the last poll().
     virtual bool didUpdateThisFrame() const = 0;
+    // True while frames arrive: opened, and neither paused nor stopped.
     virtual bool isPlaying() const = 0;
+    // Stops delivering frames but keeps the camera and its last frame, which
+    // currentFrame() goes on returning; no event. Nothing unless playing.
+    virtual void pause() = 0;
+    // Delivers frames again after pause(); on a stopped source, initialize().
+    virtual void play() = 0;
     // Stops the camera; the disposed event follows.
     virtual void stop() = 0;
     virtual bool isFrontFacing() const = 0;
+    // Mirrors every frame delivered from now on and the current one, so that a
+    // screen that switches it on when the camera is ready never sees an unmirrored frame.
     virtual void setFlipHorizontal(bool flip) = 0;
     virtual void setDimFrontCameraWorkaround(bool on) = 0;
     virtual void setTorch(bool on) = 0;

@@ -192,6 +192,18 @@ TEST_F(AnswerSheet, ButtonsOpenTheirScreensAndLeaveTheAnswers) {
     }
 }
 
+// A build without the reading menu: "Geri" goes back to the test picker.
+TEST(AnswerSheetBack, WithoutTheReadingMenuGeriLeadsToTheTestPicker) {
+    HeadlessHost host;
+    ResetMyData(Settings{});
+    answer_sheet::RegisterAnswerSheetScene(host.registry, [](const Services&) { return DatabaseOptions{}; });
+    host.registry.add<Scene>("testler");
+    host.start("optikform");
+    host.engine().press("goback");
+    host.runner().frames(1);
+    EXPECT_EQ(host.engine().currentSceneName(), "testler");
+}
+
 TEST_F(AnswerSheet, TheCalculateButtonOfTheLayoutCallsHesapla) {
     auto& sheet = Open("3");
     EXPECT_TRUE(sheet.tap("btnHesapla"));

@@ -105,8 +105,14 @@ TEST(OpenCvCameraSource, ImageGivesTheSamePictureEveryPollInRgbaAndFlips) {
         EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(0, 0, 255, 255));
     }
     camera.setFlipHorizontal(true);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(255, 0, 0, 255))
+        << "the frame already delivered is mirrored too";
     camera.poll();
     EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(255, 0, 0, 255)) << "mirrored";
+    camera.setFlipHorizontal(true);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(255, 0, 0, 255)) << "asking twice flips once";
+    camera.setFlipHorizontal(false);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0), cv::Vec4b(0, 0, 255, 255)) << "and back";
     EXPECT_EQ(events.disposed, 0);
 }
 
@@ -170,6 +176,101 @@ TEST(OpenCvCameraSource, LoopingVideoStartsAgainAtTheEnd) {
     EXPECT_FALSE(camera.isPlaying());
 }
 
+// A clock that moves only when told.
+struct ManualClock {
+    OpenCvCameraSource::SteadyClock::time_point at{};
+    void advance(double seconds) {
+        at += std::chrono::duration_cast<OpenCvCameraSource::SteadyClock::duration>(
+            std::chrono::duration<double>(seconds));
+    }
+    OpenCvCameraSource::Now now() {
+        return [this] { return at; };
+    }
+};
+
+TEST(OpenCvCameraSource, APacedVideoPlaysAtItsOwnFrameRate) {
+    test::TempDir dir;
+    const auto file = writeVideo(dir);  // 10 frames a second
+    if (file.empty()) GTEST_SKIP() << "this OpenCV cannot write MJPG video";
+    struct Row {
+        const char* what;
+        double step;  // seconds between polls
+        std::vector<int> frames;  // the frame after each poll; -1: no new frame
+    };
+    const Row rows[] = {
+        {"polled at 40 a second", 0.025, {-1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3}},
+        {"polled at 10 a second", 0.1, {1, 2, 3, 4}},
+        {"polled late: frames it is late for are passed over", 0.2, {2, 4}},
+    };
+    for (const Row& row : rows) {
+        MemoryLog log;
+        ManualClock clock;
+        CameraSettings s = sourceAt(file);
+        s.paceVideo = true;
+        OpenCvCameraSource camera(s, log, clock.now());
+        camera.initialize();
+        camera.poll();
+        ASSERT_EQ(frameIndex(camera.currentFrame()), 0) << row.what;
+        std::vector<int> seen;
+        for (size_t i = 0; i < row.frames.size(); ++i) {
+            clock.advance(row.step);
+            camera.poll();
+            seen.push_back(camera.didUpdateThisFrame() ? frameIndex(camera.currentFrame()) : -1);
+            ASSERT_NE(camera.currentFrame(), nullptr) << row.what << ": the frame stays between updates";
+        }
+        EXPECT_EQ(seen, row.frames) << row.what;
+    }
+}
+
+TEST(OpenCvCameraSource, APacedVideoLoopsAndIsNotHurriedByAPause) {
+    test::TempDir dir;
+    const auto file = writeVideo(dir);
+    if (file.empty()) GTEST_SKIP() << "this OpenCV cannot write MJPG video";
+    MemoryLog log;
+    Recorder events;
+    ManualClock clock;
+    CameraSettings s = sourceAt(file, true);
+    s.paceVideo = true;
+    OpenCvCameraSource camera(s, log, clock.now());
+    camera.setEvents(events.events());
+    camera.initialize();
+    camera.poll();
+    clock.advance(0.1);
+    camera.poll();
+    ASSERT_EQ(frameIndex(camera.currentFrame()), 1);
+    camera.pause();
+    clock.advance(5);
+    camera.poll();
+    camera.play();
+    clock.advance(0.1);
+    camera.poll();
+    EXPECT_EQ(frameIndex(camera.currentFrame()), 2) << "the pause's time does not count";
+    std::vector<int> seen;
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(0.1);
+        camera.poll();
+        seen.push_back(frameIndex(camera.currentFrame()));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{3, 4, 0, 1, 2})) << "starts again at the end";
+    EXPECT_EQ(events.disposed, 0);
+}
+
+TEST(OpenCvCameraSource, AnUnpacedVideoStillGivesOneFramePerPoll) {
+    test::TempDir dir;
+    const auto file = writeVideo(dir);
+    if (file.empty()) GTEST_SKIP() << "this OpenCV cannot write MJPG video";
+    MemoryLog log;
+    ManualClock clock;  // never moves
+    OpenCvCameraSource camera(sourceAt(file), log, clock.now());
+    camera.initialize();
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        camera.poll();
+        seen.push_back(frameIndex(camera.currentFrame()));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+}
+
 class ImageFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -210,6 +311,37 @@ TEST_F(ImageFolder, LoopStartsAgainAtTheFirstPicture) {
     camera.setEvents(events.events());
     EXPECT_EQ(play(camera, 7), (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
     EXPECT_EQ(events.disposed, 0);
+}
+
+TEST_F(ImageFolder, PauseKeepsTheLastPictureAndPlayGoesOnFromIt) {
+    CameraSettings s;
+    s.source = (dir / "").string();
+    OpenCvCameraSource camera(s, log);
+    camera.setEvents(events.events());
+    EXPECT_EQ(play(camera, 1), (std::vector<int>{1}));
+    camera.pause();
+    for (int i = 0; i < 3; ++i) {
+        camera.poll();
+        EXPECT_FALSE(camera.isPlaying());
+        EXPECT_FALSE(camera.didUpdateThisFrame());
+        ASSERT_NE(camera.currentFrame(), nullptr) << "the last picture stays";
+        EXPECT_EQ(pixel(camera.currentFrame(), 0, 0)[0], 1);
+    }
+    EXPECT_EQ(events.disposed, 0) << "a pause releases nothing";
+    camera.play();
+    camera.poll();
+    EXPECT_TRUE(camera.isPlaying());
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0)[0], 2) << "the next picture, not the first again";
+    EXPECT_EQ(events.initialized, 1);
+
+    // A stopped source is opened anew by play.
+    camera.stop();
+    camera.pause();
+    EXPECT_FALSE(camera.isPlaying());
+    camera.play();
+    camera.poll();
+    EXPECT_EQ(events.initialized, 2);
+    EXPECT_EQ(pixel(camera.currentFrame(), 0, 0)[0], 1);
 }
 
 TEST(OpenCvCameraSource, SourcesThatDoNotOpenRaiseTheErrorEvent) {

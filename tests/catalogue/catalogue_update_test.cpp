@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,44 @@ TEST_F(CatalogueUpdate, ANewDateReplacesTheTestsAndStoresTheDate) {
     EXPECT_EQ(db.TestGetir("5").cevaplar, "ABCDE");
     EXPECT_EQ(db.TestGetir("6").cevaplar, "EDCBA");
     EXPECT_EQ(Update(Document("yeni", {})).status, CatalogueUpdateStatus::UpToDate);
+}
+
+TEST_F(CatalogueUpdate, TheTimingLinesFallAtTheDeletionAndAfterTheInsertion) {
+    // Statements and log lines in one list, in the order they happened: the log lines
+    // written since the last statement are merged in before each statement.
+    std::vector<std::string> events;
+    std::size_t seen = 0;
+    const auto takeLogLines = [&] {
+        for (; seen < log.lines.size(); ++seen) events.push_back("LOG " + log.lines[seen].text);
+    };
+    DatabaseManager db({assets(), data(),
+                        [&](std::string_view sql) {
+                            takeLogLines();
+                            events.emplace_back("SQL " + std::string(sql));
+                        }},
+                       log);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 600; ++i) lines.push_back(std::to_string(i) + "|10|T|Yeni|Yeni|B|ABCDE");
+    ASSERT_EQ(UpdateCatalogue(db, Document("yeni", lines), log, std::chrono::steady_clock::now()).status,
+              CatalogueUpdateStatus::Updated);
+    takeLogLines();
+
+    const auto first = [&](std::string_view prefix) {
+        const auto it = std::find_if(events.begin(), events.end(),
+                                     [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+        EXPECT_NE(it, events.end()) << prefix;
+        return it - events.begin();
+    };
+    const auto last = [&](std::string_view prefix) {
+        const auto it = std::find_if(events.rbegin(), events.rend(),
+                                     [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+        EXPECT_NE(it, events.rend()) << prefix;
+        return events.rend() - it - 1;
+    };
+    EXPECT_LT(first("SQL DELETE FROM Testler"), first("LOG Time : "));
+    EXPECT_LT(first("LOG Time : "), first("SQL INSERT INTO Testler")) << "written at the deletion";
+    EXPECT_LT(last("SQL INSERT INTO Testler"), first("LOG db Time : "));
+    EXPECT_LT(first("LOG db Time : "), first("SQL UPDATE ayarlar")) << "the date is not counted";
 }
 
 TEST_F(CatalogueUpdate, ANewDateWithoutTestsEmptiesTheCatalogue) {

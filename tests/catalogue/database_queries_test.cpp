@@ -76,6 +76,26 @@ TEST_F(DatabaseQueries, UnitsComeOnceInTheOrderOfTheirTestNames) {
     EXPECT_THAT(Manager().uniteleriGetir("Matematik 9"), ElementsAre("Mantık", "Kümeler"));
 }
 
+// A book whose units' tests were not stored in name order: each unit is placed by
+// the name of its first-stored test (5, 1, 3), not by its smallest name (2, 1, 0).
+class UnitOrder : public CatalogueFixture {
+protected:
+    UnitOrder() {
+        MakePackaged({
+            MakeTest("1", "9", "Üçgenler", "Geometri 9", "Test 5"),
+            MakeTest("2", "9", "Açılar", "Geometri 9", "Test 1"),
+            MakeTest("3", "9", "Üçgenler", "Geometri 9", "Test 2"),
+            MakeTest("4", "9", "Çember", "Geometri 9", "Test 3"),
+            MakeTest("5", "9", "Açılar", "Geometri 9", "Test 9"),
+            MakeTest("6", "9", "Çember", "Geometri 9", "Test 0"),
+        });
+    }
+};
+
+TEST_F(UnitOrder, UnitsArePlacedByTheNameOfTheirFirstStoredTest) {
+    EXPECT_THAT(Manager().uniteleriGetir("Geometri 9"), ElementsAre("Açılar", "Çember", "Üçgenler"));
+}
+
 TEST_F(DatabaseQueries, TestsOfAUnitComeInInsertionOrderWithAllFields) {
     const auto tests = Manager().TestleriGetir("Mantık", "Matematik 9");
     ASSERT_EQ(tests.size(), 2u);

@@ -11,25 +11,41 @@ namespace {
 
 const cv::Vec4b kBlue(0, 0, 255, 255);
 
-TEST(CalibrationNumbers, TypedTextsReadAsNumbersOrNothing) {
-    struct Row { const char* text; std::optional<int> integer; std::optional<double> number; };
+constexpr NumberFormat kPoint{'.'};
+constexpr NumberFormat kComma{','};
+
+TEST(CalibrationNumbers, TypedTextsReadAsNumbersInTheFormatOrNothing) {
+    struct Row {
+        const char* text;
+        std::optional<int> integer;
+        std::optional<double> withPoint;  // read in a "." format
+        std::optional<double> withComma;  // read in a "," format
+    };
     const Row rows[] = {
-        {"12", 12, 12},          {" 7 ", 7, 7},         {"-3", -3, -3},
-        {"+4", 4, 4},            {"2.5", {}, 2.5},      {"2,5", {}, 2.5},
-        {"1e2", {}, 100},        {"", {}, {}},          {"abc", {}, {}},
-        {"3x", {}, {}},          {"1.000,5", {}, {}},   {"NaN", {}, {}},
-        {"inf", {}, {}},         {"99999999999", {}, 99999999999.0},
-        {"1e999", {}, {}},       {"+-1", {}, {}},
+        {"12", 12, 12, 12},          {" 7 ", 7, 7, 7},          {"-3", -3, -3, -3},
+        {"+4", 4, 4, 4},             {"2.5", {}, 2.5, {}},      {"2,5", {}, {}, 2.5},
+        {"-0,25", {}, {}, -0.25},    {"1e2", {}, 100, 100},     {"1,5e1", {}, {}, 15},
+        {"", {}, {}, {}},            {"abc", {}, {}, {}},       {"3x", {}, {}, {}},
+        {"1.000,5", {}, {}, {}},     {"1,000.5", {}, {}, {}},   {"2,,5", {}, {}, {}},
+        {"NaN", {}, {}, {}},         {"inf", {}, {}, {}},
+        {"99999999999", {}, 99999999999.0, 99999999999.0},
+        {"1e999", {}, {}, {}},       {"+-1", {}, {}, {}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ParseInteger(row.text), row.integer) << "'" << row.text << "'";
-        EXPECT_EQ(ParseNumber(row.text), row.number) << "'" << row.text << "'";
+        EXPECT_EQ(ParseNumber(row.text, kPoint), row.withPoint) << "'" << row.text << "' with a point";
+        EXPECT_EQ(ParseNumber(row.text, kComma), row.withComma) << "'" << row.text << "' with a comma";
     }
+}
+
+TEST(CalibrationNumbers, TheProcessFormatIsTheCLocalesPointUnlessTheShellSetsAnother) {
+    // Tests run in the "C" locale, as every program does until it calls setlocale.
+    EXPECT_EQ(ProcessNumberFormat().decimalPoint, '.');
 }
 
 TEST(CalibrationNumbers, EachValueFallsBackAloneAndEachPairTogether) {
     CalibrationTexts t{"30", "x", "5", "6", "abc", "4", ""};
-    const CalibrationGrid g = ReadCalibrationGrid(t);
+    const CalibrationGrid g = ReadCalibrationGrid(t, kPoint);
     EXPECT_EQ(g.inpx, 10) << "the origin falls back as a pair";
     EXPECT_EQ(g.inpy, 10);
     EXPECT_EQ(g.x_aralik, 5);
@@ -38,13 +54,17 @@ TEST(CalibrationNumbers, EachValueFallsBackAloneAndEachPairTogether) {
     EXPECT_EQ(g.secenek, 4);
     EXPECT_EQ(g.yuvarlak, 2);
 
-    const CalibrationGrid h = ReadCalibrationGrid({"30", "40,5", "5", "", "3", "", "6"});
+    const CalibrationGrid h = ReadCalibrationGrid({"30", "40,5", "5", "", "3", "", "6"}, kComma);
     EXPECT_EQ(h.inpx, 30);
     EXPECT_EQ(h.inpy, 40.5);
     EXPECT_EQ(h.x_aralik, 10) << "the spacing falls back as a pair";
     EXPECT_EQ(h.y_aralik, 10);
     EXPECT_EQ(h.soru, 3);
     EXPECT_EQ(h.yuvarlak, 6);
+
+    const CalibrationGrid point = ReadCalibrationGrid({"30", "40,5", "5", "6", "", "", ""}, kPoint);
+    EXPECT_EQ(point.inpx, 10) << "a comma is no decimal mark in a point format";
+    EXPECT_EQ(point.inpy, 10);
 }
 
 // The picture with the circles drawn by hand where the grid puts them.
@@ -126,7 +146,7 @@ TEST_F(FrozenScreen, EmptyFieldsDrawATwoByTwoGridOfRadiusTwoAtTen) {
 
 TEST_F(FrozenScreen, TypedValuesPlaceTheGridAndBadOnesFallBack) {
     type("inpx", "100");
-    type("inpy", "200,5");
+    type("inpy", "200.5");
     type("x_aralik", "50");
     type("y_aralik", "25");
     type("soru", "3");
@@ -145,9 +165,23 @@ TEST_F(FrozenScreen, TypedValuesPlaceTheGridAndBadOnesFallBack) {
     type("yuvarlak", "");
     type("soru", "2147483647");
     type("secenek", "1");
-    type("x_aralik", "0,0001");
+    type("x_aralik", "0.0001");
     s.screen().press("clickXY");
     EXPECT_EQ(drawnPicture().at<cv::Vec4b>(10, 12), kBlue) << "origin back at 10, 10";
+}
+
+TEST_F(FrozenScreen, TheFieldsAreReadInTheProcessNumberFormat) {
+    // Tests run in the "C" locale, whose decimal mark is the point.
+    type("inpx", "100,5");
+    type("inpy", "200");
+    type("soru", "1");
+    type("secenek", "1");
+    s.screen().press("clickXY");
+    EXPECT_TRUE(SamePicture(drawnPicture(), Expected(s.screen().correctedPicture(), {{10, 10}}, 2)))
+        << "a comma makes no number here, so the origin falls back";
+    type("inpx", "100.5");
+    s.screen().press("clickXY");
+    EXPECT_TRUE(SamePicture(drawnPicture(), Expected(s.screen().correctedPicture(), {{100, 200}}, 2)));
 }
 
 TEST(CalibrationBeforeTheFreeze, DrawsNothingAndKeepsTheLivePicture) {

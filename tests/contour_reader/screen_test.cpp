@@ -104,16 +104,53 @@ TEST(ContourScreen, EveryNestingOfThreeOrMoreSquaresIsOneMark) {
     }
 }
 
-TEST(ContourScreen, SixMarksCountAllButUseTheFirstFive) {
-    std::vector<cv::Point2d> marks = kCornerMarks;
-    marks.push_back(kFifthMark);
-    marks.push_back({240, 320});
+// The corners a frame with exactly these marks freezes on.
+SheetCorners CornersOf(const std::vector<cv::Point2d>& marks) {
     ContourScreen s(Frames(4, FrameWithSquares(marks)));
     optik_oku2& screen = s.open();
     s.frames(2);
-    EXPECT_EQ(screen.marksFound(), 6);
-    EXPECT_TRUE(screen.frozen());
-    EXPECT_EQ(screen.pairRecords().size(), 10u);
+    EXPECT_EQ(screen.marksFound(), 5);
+    EXPECT_TRUE(screen.corners().has_value());
+    return screen.corners().value_or(SheetCorners{});
+}
+
+TEST(ContourScreen, SixMarksCountAllButUseTheFirstFive) {
+    // findContours lists the marks from the bottom of the picture up, so the topmost
+    // mark is the sixth and is left out, whichever it is.
+    struct Row {
+        const char* what;
+        cv::Point2d extra;   // added to the five of FiveMarkFrame
+        cv::Point2d sixth;   // the mark left out
+    };
+    const Row rows[] = {
+        {"an extra mark above the others", {240, 20}, {240, 20}},
+        {"an extra mark in the middle", {240, 320}, kCornerMarks[0]},
+    };
+    for (const Row& row : rows) {
+        std::vector<cv::Point2d> marks = kCornerMarks;
+        marks.push_back(kFifthMark);
+        marks.push_back(row.extra);
+        ContourScreen s(Frames(4, FrameWithSquares(marks)));
+        optik_oku2& screen = s.open();
+        s.frames(2);
+        EXPECT_EQ(screen.marksFound(), 6) << row.what;
+        ASSERT_TRUE(screen.frozen()) << row.what;
+        EXPECT_EQ(screen.pairRecords().size(), 10u) << row.what;
+
+        std::vector<cv::Point2d> firstFive;
+        std::copy_if(marks.begin(), marks.end(), std::back_inserter(firstFive),
+                     [&](cv::Point2d m) { return cv::norm(m - row.sixth) > 1; });
+        ASSERT_EQ(firstFive.size(), 5u) << row.what;
+        const SheetCorners expected = CornersOf(firstFive);
+        const SheetCorners got = *screen.corners();
+        const cv::Point2d gotPoints[4] = {got.p1Point, got.p2Point, got.p3Point, got.p4Point};
+        const cv::Point2d expectedPoints[4] = {expected.p1Point, expected.p2Point, expected.p3Point,
+                                               expected.p4Point};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LT(cv::norm(gotPoints[i] - expectedPoints[i]), 1e-9) << row.what << ": p" << i + 1;
+            EXPECT_GT(cv::norm(gotPoints[i] - row.sixth), 1) << row.what << ": p" << i + 1 << " is the sixth mark";
+        }
+    }
 }
 
 TEST(ContourScreen, FirstFrameWithFiveMarksFreezesAndShowsTheCorrectedPicture) {
@@ -177,14 +214,34 @@ TEST(ContourScreen, PlayAfterTheFreezeShowsTheCorrectedPictureAgain) {
     EXPECT_EQ(s.logCount("p1:"), 1);
 }
 
-TEST(ContourScreen, PauseStopsTheLivePictureAndPlayBringsItBack) {
-    ContourScreen s(Frames(8, FourMarkFrame()));
+TEST(ContourScreen, PauseKeepsTheLastFrameAndPlayGoesOn) {
+    // Frames that tell themselves apart: four marks, then paper.
+    Frames frames{FourMarkFrame()};
+    for (int i = 0; i < 6; ++i) frames.push_back(PaperFrame());
+    ContourScreen s(frames);
     optik_oku2& screen = s.open();
     screen.press("OnPauseButtonClick");
     EXPECT_FALSE(s.camera->isPlaying());
-    EXPECT_TRUE(s.surface().picture.empty()) << "the released source takes its texture along";
     s.frames(2);
-    EXPECT_EQ(s.camera->framesDelivered(), 1);
+    EXPECT_EQ(s.camera->framesDelivered(), 1) << "no frames while paused";
+    EXPECT_EQ(s.camera->stops, 0) << "the camera is paused, not released";
+    EXPECT_TRUE(SamePicture(s.surface().picture, FourMarkFrame())) << "the last frame stays on the screen";
+
+    screen.press("OnPlayButtonClick");
+    s.frames(1);
+    EXPECT_TRUE(s.camera->isPlaying());
+    EXPECT_EQ(s.requested.size(), 1u) << "the same source goes on";
+    EXPECT_EQ(s.camera->framesDelivered(), 2);
+    EXPECT_TRUE(SamePicture(s.surface().picture, PaperFrame()));
+}
+
+TEST(ContourScreen, StopReleasesThePictureAndPlayOpensTheSourceAgain) {
+    ContourScreen s(Frames(8, FourMarkFrame()));
+    optik_oku2& screen = s.open();
+    screen.press("OnStopButtonClick");
+    EXPECT_FALSE(s.camera->isPlaying());
+    EXPECT_EQ(s.camera->stops, 1);
+    EXPECT_TRUE(s.surface().picture.empty()) << "the released source takes its texture along";
     screen.press("OnPlayButtonClick");
     s.frames(1);
     EXPECT_TRUE(s.camera->isPlaying());

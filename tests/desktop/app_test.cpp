@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <QImage>
@@ -40,6 +42,24 @@ TEST(ZenvorApp, RefusesASceneThisBuildHasNot) {
     const fs::path home = zenvor::desktop::testing::Scratch() / "home";
     EXPECT_EQ(RunApp("--scene nowhere --log -", home), 2);
     EXPECT_NE(RunApp("--seconds -1", home), 0);
+}
+
+// No display at all: the help still comes, with every scene a user may pass.
+TEST(ZenvorApp, HelpNeedsNoDisplayAndListsTheSceneNames) {
+    const fs::path home = zenvor::desktop::testing::Scratch() / "home";
+    const fs::path out = home / "help.txt";
+    fs::create_directories(home);
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" +
+                                home.string() + " " + std::string(ZENVOR_BIN_DIR) + "/zenvor --help > " +
+                                out.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(out);
+    const std::string help((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"--scene", "--flow", "menu", "iller", "ilceler", "siniflar", "optikform", "hesapla",
+                             "sonuc", "grafik", "raporal", "hesaplaView", "gettime", "qr_cam", "giris", "optik_oku"})
+        EXPECT_NE(help.find(name), std::string::npos) << name << " missing from:\n" << help;
 }
 
 }  // namespace

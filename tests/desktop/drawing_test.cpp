@@ -74,6 +74,7 @@ TEST(CameraFactory, ScenesAskingForTheDefaultCameraGetTheChosenOne) {
     EXPECT_EQ(chosen.source, "/tmp/sheet.avi");
     EXPECT_EQ(chosen.requestedWidth, 640);
     EXPECT_TRUE(chosen.loop) << "a sample video keeps the preview going";
+    EXPECT_TRUE(chosen.paceVideo) << "at its own frame rate";
     asked.source = "2";
     EXPECT_EQ(DesktopCameraSettings(asked, "/tmp/sheet.avi").source, "2") << "a named device stays";
 }

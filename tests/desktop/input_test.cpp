@@ -112,10 +112,16 @@ TEST_F(ProbeShell, ToggleFlipsAndSliderFollowsTheClick) {
     EXPECT_EQ(calls("VolumeChanged"), 1);
 }
 
-TEST_F(ProbeShell, AHandlerThatThrowsEndsTheRunAsAFailure) {
+TEST_F(ProbeShell, AHandlerThatThrowsIsLoggedAndTheSceneStays) {
+    Scene* before = fixture.shell->engine().currentScene();
     click("failing");
-    EXPECT_EQ(fixture.exitCode, kShellFailed);
-    EXPECT_TRUE(fixture.log.contains("the probe failed on purpose"));
+    fixture.frames(2);
+    EXPECT_EQ(fixture.exitCode, -1) << "the run ended";
+    EXPECT_EQ(fixture.shell->engine().currentScene(), before);
+    EXPECT_TRUE(fixture.log.contains("Engine: scene \"probe\": handler \"Fail\" failed: "
+                                     "the probe failed on purpose"));
+    click("plain");  // the screen still answers
+    EXPECT_EQ(calls("Plain"), 1);
 }
 
 TEST_F(ProbeShell, AControlHeldWhenItsSceneIsReplacedIsForgotten) {

@@ -110,5 +110,56 @@ TEST_F(EngineTest, PressOfAnUnknownHandlerIsAProgrammingError) {
     EXPECT_THROW(host.engine().currentScene()->press("NoSuchHandler"), std::out_of_range);
 }
 
+// A scene that throws from the call it is told to.
+class ThrowingScene : public Scene {
+public:
+    ThrowingScene(const Services& s, std::string where) : Scene(s), where_(std::move(where)) {
+        handle("Boom", [this] { fail("handler"); });
+        handle("Fine", [this] { ++fine; });
+    }
+    void start() override { fail("start"); }
+    void update(double) override { fail("update"); }
+    void onBackKey() override { fail("back"); }
+    int fine = 0;
+
+private:
+    void fail(const char* call) {
+        if (where_ == call) throw std::runtime_error(std::string("broken in ") + call);
+    }
+    std::string where_;
+};
+
+TEST(EngineSurvival, AnExceptionFromAnyScreenCallIsLoggedAndTheSceneStays) {
+    struct Case {
+        const char* where;
+        const char* logged;  // what the log line names
+    };
+    for (const Case& c : {Case{"start", "scene \"kaput\": start failed: broken in start"},
+                          Case{"update", "scene \"kaput\": update failed: broken in update"},
+                          Case{"handler", "scene \"kaput\": handler \"Boom\" failed: broken in handler"},
+                          Case{"back", "scene \"kaput\": the back key failed: broken in back"}}) {
+        HeadlessHost host;
+        host.registry.add("kaput", [&c](const Services& s) {
+            return std::make_unique<ThrowingScene>(s, c.where);
+        });
+        host.start("kaput");
+        Scene* scene = host.engine().currentScene();
+        host.engine().press("Boom");
+        host.engine().backKey();
+        host.runner().frames(3);
+        EXPECT_EQ(host.engine().currentScene(), scene) << c.where;
+        EXPECT_TRUE(host.log.contains(c.logged)) << c.where;
+        EXPECT_GE(host.engine().failures(), 1) << c.where;
+        EXPECT_TRUE(host.engine().press("Fine")) << c.where;
+        EXPECT_EQ(host.scene<ThrowingScene>().fine, 1) << c.where;
+    }
+}
+
+TEST_F(EngineTest, PressThroughTheEngineOfAnUnknownHandlerIsLoggedNotThrown) {
+    host.start("menu");
+    EXPECT_FALSE(host.engine().press("NoSuchHandler"));
+    EXPECT_TRUE(host.log.contains("handler \"NoSuchHandler\" failed"));
+}
+
 }  // namespace
 }  // namespace zenvor

@@ -168,15 +168,30 @@ TEST_F(RoutineTest, StoppedRoutineDoesNotResumeAndOthersGoOn) {
     EXPECT_EQ(host.scene<TraceScene>().routines().running(), 0u);
 }
 
-TEST_F(RoutineTest, ExceptionInARoutineReachesTheCaller) {
+TEST_F(RoutineTest, AFailingRoutineIsLoggedAndTheOthersGoOn) {
     onStart = [](TraceScene& s) {
         s.startRoutine([]() -> Routine {
             co_await nextFrame();
             throw std::runtime_error("broken invariant");
         }());
+        s.startRoutine(WaitTwice(s, 0.1));
     };
-    startTrace();
-    EXPECT_THROW(host.runner().frames(1), std::runtime_error);
+    TraceScene& scene = startTrace();
+    host.runner().frames(15);
+    EXPECT_EQ(host.engine().currentScene(), &scene);
+    EXPECT_TRUE(host.log.contains("scene \"trace\": a routine failed: broken invariant"));
+    EXPECT_EQ(trace, (std::vector<std::string>{"first@1", "second@7", "third@13"}));
+}
+
+TEST(RoutineSetFailures, WithoutAHandlerTheFailureLeavesThePass) {
+    FrameTime time;
+    RoutineSet set(time);
+    set.start([]() -> Routine {
+        co_await nextFrame();
+        throw std::runtime_error("broken invariant");
+    }());
+    ++time.frame;
+    EXPECT_THROW(set.resumeDue(), std::runtime_error);
 }
 
 }  // namespace

@@ -61,16 +61,46 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PrintedPage,
                                     "q_" + std::string(PaperName(info.param.paper));
                          });
 
-// What the reader does with a page straight from the renderer: white paper is
-// saturated, which the reader counts as painted, so every code cell is filled and
-// the code names no layout. Photographed() exists because of this.
-TEST(PrintedPage, PureWhitePaperReadsAsNoKnownForm) {
+// By the reading rules alone a page straight from the renderer has saturated white
+// paper, which counts as painted: every code cell is filled and the code names no
+// layout. That is what whiteIsPaper is for.
+TEST(PrintedPage, PureWhitePaperReadsAsNoKnownFormByTheRulesAlone) {
     const scan::Layout& layout = scan::kLayouts[0];
     const cv::Mat page = RenderPage(FormGeometryFor(Paper::A4), BlankForm(layout), kPrintDpi);
-    const scan::SheetReading r = scan::ReadSheet(page, ReadAll(layout));
+    scan::ReadOptions exact = ReadAll(layout);
+    exact.whiteIsPaper = false;
+    const scan::SheetReading r = scan::ReadSheet(page, exact);
     ASSERT_TRUE(r.read);
     EXPECT_EQ(r.code, "11111");
     EXPECT_EQ(r.layout, nullptr);
+}
+
+// A digital page (pure white paper, sharp print) at any resolution reads its true
+// code, answers and number by default, filled or blank, on every layout.
+TEST(PrintedPage, DigitalPagesReadTrueAtEveryResolution) {
+    const struct {
+        int layout;
+        double dpi;
+        bool blank;
+    } cases[] = {
+        {0, 100, false}, {1, 100, false}, {2, 100, false}, {0, 200, false}, {1, 300, false},
+        {2, 300, false}, {0, 600, false}, {2, 600, false}, {0, 150, true},  {1, 150, true},
+        {2, 600, true},
+    };
+    std::mt19937_64 random(7);
+    for (const auto& c : cases) {
+        const scan::Layout& layout = scan::kLayouts[c.layout];
+        const FilledForm form = c.blank ? BlankForm(layout) : RandomForm(layout, random);
+        const cv::Mat page = RenderPage(FormGeometryFor(Paper::A4), form, c.dpi);
+        const scan::SheetReading r = scan::ReadSheet(page, ReadAll(layout));
+        const std::string row = std::to_string(layout.capacity) + " questions at " +
+                                std::to_string(static_cast<int>(c.dpi)) + " dpi" +
+                                (c.blank ? ", blank" : "");
+        ASSERT_TRUE(r.read) << row << ": " << r.reason;
+        EXPECT_EQ(r.code, layout.code) << row;
+        EXPECT_EQ(r.answers.answers, AnswerText(form)) << row;
+        EXPECT_EQ(r.numberText, NumberText(form)) << row;
+    }
 }
 
 TEST(FormFiles, PdfAndPngAreWritten) {

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_host.h"
 #include "results/reports/raporal.h"
 #include "results/reports/report_list.h"
+#include "results/review/review_scene.h"
 #include "state/mydata.h"
 
 namespace zenvor::testing {
@@ -232,6 +233,35 @@ TEST_F(ReportsScreen, DetailsOpenTheResultReviewWithTheAnswersAndTheTest) {
     EXPECT_EQ(mydata().test->kitap_adi, "Matematik 8");
     host.runner().frames(1);
     EXPECT_EQ(host.engine().currentSceneName(), "sonuc");
+}
+
+// Test 55 was the last one picked in the catalogue; the stored result belongs to 101.
+TEST_F(ReportsScreen, AStoredResultIsReviewedAgainstItsOwnTest) {
+    std::filesystem::remove(packaged());
+    MakePackaged({MakeTest("101", "8", "Sayılar", "Matematik 8", "Deneme 1", "ABCD"),
+                  MakeTest("55", "7", "Kesirler", "Türkçe 7", "Tarama 3", "EEEEEEEE")});
+    host.dataFolder = data();
+    host.registry.add<review::optikSourceSonuc>("sonuc");
+    mydata().secilenTestNo = "55";
+    mydata().secilenKitap = "Türkçe 7";
+    mydata().il = "1";
+    mydata().ilce = "1219";
+    auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+    TapRow(screen, 0);  // sid 101, answers "AB C"
+    screen.press("btnDetayClick");
+    host.runner().frames(2);
+    ASSERT_EQ(host.engine().currentSceneName(), "sonuc");
+    auto& review = host.scene<review::optikSourceSonuc>();
+    EXPECT_EQ(review.kitap_adi->text, "Matematik 8");
+    EXPECT_EQ(review.test_adi->text, "Deneme 1");
+    EXPECT_EQ(review.dogru->text, "2");  // A, B right; blank; C against D wrong
+    EXPECT_EQ(review.yanlis->text, "1");
+    EXPECT_EQ(review.bos->text, "1");
+    EXPECT_EQ(review.net->text, "1.75");
+
+    http.holdCalls = true;
+    review.press("hesapla");
+    EXPECT_NE(http.lastRequest().url.find("&sid=101&"), std::string::npos) << http.lastRequest().url;
 }
 
 TEST_F(ReportsScreen, ExportsAskTheirAddressesAndCompleteLikeAnyRequest) {

@@ -1,6 +1,9 @@
 // The review screen: grading on start, the rows, taps, and the ranking request.
 #include "review_fixture.h"
 
+#include <fstream>
+#include <functional>
+
 #include "results/review/ranking_request.h"
 
 namespace zenvor::review::test {
@@ -28,6 +31,32 @@ TEST_F(ReviewScreen, GradesTheAnswerListOnStart) {
     EXPECT_EQ(mydata().bos, 1);
     EXPECT_EQ(mydata().net, "1.75");
     EXPECT_FALSE(s.LoadingPanel->shown());
+}
+
+// An unreadable working copy, one without the tests table, or a test it lacks: the
+// screen stays up, grades nothing and says what to do.
+TEST_F(ReviewScreen, AMissingOrBrokenCatalogueLeavesTheScreenUpAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const fs::path file = host.dataFolder / kDatabaseFileName;
+    for (const Case& c : {Case{"garbage file", [&] { std::ofstream(file) << "not a database"; }},
+                          Case{"no tests table", [&] {
+                                   sqlite::Connection db(file, sqlite::Connection::Mode::Create);
+                                   db.execute("CREATE TABLE iller (il_id INTEGER, il_adi TEXT)");
+                               }},
+                          Case{"test not there", [&] { Catalogue({MakeTest("55", "ABCD")}); }}}) {
+        fs::remove(file);
+        c.prepare();
+        auto& screen = Open("101", {"A", "B"});
+        host.runner().frames(2);
+        EXPECT_EQ(sceneName(), "hesapla") << c.name;
+        EXPECT_EQ(screen.sorusay->text, "0") << c.name;
+        EXPECT_EQ(screen.gridLayout->rowCount(), 0) << c.name;
+        EXPECT_NE(screen.widget<Label>("emptyState").text.find("katalog"), std::string::npos) << c.name;
+        EXPECT_EQ(host.engine().failures(), 0) << c.name;
+    }
 }
 
 TEST_F(ReviewScreen, OneRowPerKeyLetterWithSignKeyAndMark) {
@@ -70,14 +99,14 @@ TEST_F(ReviewScreen, TapsChangeTheAnswerListButNotTheCounts) {
     Catalogue({MakeTest("201", "ABCDE")});
     optikSourceSonuc& s = Open("201", A{"A", "B", " ", " ", " "});
 
-    ASSERT_TRUE(s.tap("gridLayout/2/B/btnB"));
+    ASSERT_TRUE(s.tap("gridLayout/2/btnB"));
     EXPECT_EQ(mydata().ogrDersCevaplar[2], "B");
     EXPECT_EQ(s.row(2)->B->color, kMarked);
-    ASSERT_TRUE(s.tap("gridLayout/0/cgD/D/btnD"));  // another choice moves the mark
+    ASSERT_TRUE(s.tap("gridLayout/0/cgD/btnD"));  // another choice moves the mark
     EXPECT_EQ(mydata().ogrDersCevaplar[0], "D");
     EXPECT_EQ(s.row(0)->A->color, kUnmarked);
     EXPECT_EQ(s.row(0)->D->color, kMarked);
-    ASSERT_TRUE(s.tap("gridLayout/1/B/btnB"));  // the marked choice again clears the question
+    ASSERT_TRUE(s.tap("gridLayout/1/btnB"));  // the marked choice again clears the question
     EXPECT_EQ(mydata().ogrDersCevaplar[1], " ");
     EXPECT_EQ(s.row(1)->B->color, kUnmarked);
 
@@ -91,7 +120,7 @@ TEST_F(ReviewScreen, TapsChangeTheAnswerListButNotTheCounts) {
 TEST_F(ReviewScreen, RemovingARowDropsOnlyThatRow) {
     Catalogue({MakeTest("201", "ABC")});
     optikSourceSonuc& s = Open("201", A{"A", "B", "C"});
-    s.press("OnRemoveItem", s.widgets().find("gridLayout/1/A/btnA"));
+    s.press("OnRemoveItem", s.widgets().find("gridLayout/1/btnA"));
     EXPECT_EQ(s.gridLayout->rowCount(), 2);
     EXPECT_EQ(s.row(1), nullptr);
     EXPECT_NE(s.row(2), nullptr);

@@ -1,1 +1,1 @@
-set(TEST_LIBS zenvor_form nlohmann_json::nlohmann_json)
+set(TEST_LIBS zenvor_form zenvor_scan_cli nlohmann_json::nlohmann_json)

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <random>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "form/filled_form.h"
 #include "form/geometry.h"
 #include "form/photo.h"
+#include "form/render.h"
 #include "form/video.h"
 #include "scan/reader/layout.h"
 
@@ -67,6 +71,18 @@ protected:
         const int status = ::pclose(pipe);
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return r;
+    }
+
+    // The tool's standard error (or only its standard output, with `stdoutOnly`) and exit code.
+    std::pair<int, std::string> runForText(const std::string& args, bool stdoutOnly = false) {
+        const std::string cmd =
+            tool_.string() + " " + args + (stdoutOnly ? " 2>/dev/null" : " 2>&1 >/dev/null");
+        FILE* pipe = ::popen(cmd.c_str(), "r");
+        std::string text;
+        std::array<char, 4096> buf{};
+        while (std::fgets(buf.data(), buf.size(), pipe) != nullptr) text += buf.data();
+        const int status = ::pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
     }
 
     fs::path tool_ = fs::path(ZENVOR_BIN_DIR) / "zenvor-scan";
@@ -129,10 +145,128 @@ TEST_F(ScanCli, AVideoIsReadAtTheFirstFrameThatPassesAndNamesIt) {
     EXPECT_GE(r.lines[0]["frame"].get<int>(), 0);
 }
 
-TEST_F(ScanCli, ANameThatIsNoFileIsBadUsage) {
-    CliRun r = run("--json " + (dir_ / "missing.png").string());
-    EXPECT_TRUE(r.lines.empty());
-    EXPECT_EQ(r.exitCode, 2);
+TEST_F(ScanCli, AMissingOrUndecodableInputIsReportedInItsPlaceAndTheRestAreRead) {
+    const fs::path good = writePhoto("good.png", 4);
+    const fs::path broken = dir_ / "broken.jpg";
+    { std::ofstream(broken) << "not a jpeg"; }
+    CliRun r = run("--json --key " + kKey + " " + (dir_ / "missing.png").string() + " " +
+                   good.string() + " " + broken.string());
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[0]["read"], false);
+    EXPECT_EQ(r.lines[0]["reason"], "no such file, folder or camera");
+    EXPECT_EQ(r.lines[1]["read"], true);
+    EXPECT_EQ(r.lines[2]["read"], false);
+    EXPECT_EQ(r.lines[2]["reason"], "not an image this tool can decode");
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(ScanCli, ADecoderWarningNamesItsFile) {
+    const fs::path png = writePhoto("sheet.png", 3);
+    std::vector<unsigned char> jpeg;
+    cv::imencode(".jpg", cv::imread(png.string()), jpeg);
+    jpeg.resize(jpeg.size() / 2);  // cut off, as an interrupted copy leaves it
+    const fs::path cut = dir_ / "cut.jpg";
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
+                                                static_cast<std::streamsize>(jpeg.size()));
+    const auto [code, err] = runForText(cut.string());
+    EXPECT_NE(err.find("zenvor-scan: " + cut.string() + ": warning: Premature end of JPEG file"),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(ScanCli, WithoutAKeyEveryQuestionIsReadAndNothingGraded) {
+    const fs::path photo = writePhoto("sheet.png", 3);
+    const fs::path csv = dir_ / "out.csv";
+    CliRun r = run("--json --csv " + csv.string() + " " + photo.string());
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(memberNames(r.lines[0]), (std::vector<std::string>{"input", "read", "code", "answers",
+                                                                 "student_no", "try"}));
+    EXPECT_EQ(r.lines[0]["answers"], kAnswers);
+    std::ifstream in(csv);
+    std::string header, row;
+    std::getline(in, header);
+    std::getline(in, row);
+    EXPECT_NE(row.find("\"" + kAnswers + "\",\"12 45\",,,,,,"), std::string::npos) << row;
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(ScanCli, AKeyIsCaseFoldedAndAKeyLongerThanTheSheetLeavesItUngraded) {
+    const fs::path photo = writePhoto("sheet.png", 3);
+    CliRun folded = run("--json --key " + std::string("abcde") + " " + photo.string());
+    ASSERT_EQ(folded.lines.size(), 1u);
+    EXPECT_EQ(folded.lines[0]["dogru"], 5);
+    EXPECT_EQ(folded.lines[0]["answers"], "ABCDE");
+    CliRun tooLong = run("--json --key " + std::string(30, 'A') + " " + photo.string());
+    ASSERT_EQ(tooLong.lines.size(), 1u);
+    EXPECT_EQ(tooLong.lines[0]["read"], false);
+    EXPECT_EQ(tooLong.lines[0]["reason"],
+              "the key has 30 letters, the sheet's form (code 00000) only 20 questions");
+    EXPECT_EQ(tooLong.exitCode, 1);
+}
+
+// Bad usage: exit 2 and a message that names the value and the limit.
+TEST_F(ScanCli, RefusalsExitWithTwoAndNameTheValue) {
+    const fs::path photo = writePhoto("sheet.png", 3);
+    fs::create_directories(dir_ / "a");
+    { std::ofstream(dir_ / "file") << "x"; }
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"--key abcdeXYZ " + photo.string(), "character 6 is 'X'"},
+        {"--key " + std::string(45, 'B') + " " + photo.string(), "45 letters, more than the 40"},
+        {"--bogus " + photo.string(), "--bogus"},
+        {"", "INPUT is required"},
+        {"--annotate " + (dir_ / "file").string() + " " + photo.string(), "needs a folder"},
+        {"--blur 4 " + photo.string(), "--blur 4: the kernel side must be an odd"},
+        {"-j 0 " + photo.string(), "--jobs"},
+    };
+    for (const auto& c : cases) {
+        const auto [code, err] = runForText(c.args);
+        EXPECT_EQ(code, 2) << c.args;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << "\n" << err;
+    }
+}
+
+TEST_F(ScanCli, HelpExitsWithZeroAndStatesTheExitCodes) {
+    const auto [code, out] = runForText("--help", true);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("2 on bad usage"), std::string::npos);
+}
+
+TEST_F(ScanCli, AnnotationsOfInputsWithTheSameNameDoNotOverwriteEachOther) {
+    fs::create_directories(dir_ / "one");
+    fs::create_directories(dir_ / "two");
+    cv::imwrite((dir_ / "one" / "s.png").string(), cv::imread(writePhoto("a.png", 4).string()));
+    cv::imwrite((dir_ / "two" / "s.png").string(), cv::imread(writePhoto("b.png", 5).string()));
+    const fs::path out = dir_ / "annotated";
+    CliRun r = run("--json --annotate " + out.string() + " " + (dir_ / "one").string() + " " +
+                   (dir_ / "two").string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(fs::exists(out / "s.png"));
+    EXPECT_TRUE(fs::exists(out / "s-2.png"));
+}
+
+TEST_F(ScanCli, APdfIsReadPageByPageAndEveryOutputNamesThePage) {
+    std::mt19937_64 random(21);
+    std::vector<form::FilledForm> forms;
+    for (int i = 0; i < 3; ++i) forms.push_back(form::RandomForm(scan::kLayouts[i], random));
+    const fs::path pdf = dir_ / "feeder.pdf";
+    ASSERT_TRUE(form::WriteFormsPdf(pdf.string(), form::FormGeometryFor(form::Paper::A4), forms).ok);
+    const fs::path csv = dir_ / "out.csv", out = dir_ / "annotated";
+    CliRun r = run("--json --csv " + csv.string() + " --annotate " + out.string() + " " + pdf.string());
+    ASSERT_EQ(r.lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::string page = pdf.string() + "#page=" + std::to_string(i + 1);
+        EXPECT_EQ(r.lines[i]["input"], page);
+        EXPECT_EQ(r.lines[i]["code"], scan::kLayouts[i].code) << page;
+        EXPECT_EQ(r.lines[i]["answers"], form::AnswerText(forms[i])) << page;
+        EXPECT_TRUE(fs::exists(out / ("feeder-page-" + std::to_string(i + 1) + ".png"))) << page;
+    }
+    std::ifstream in(csv);
+    const std::string table((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(table.find("\"" + pdf.string() + "#page=3\",true"), std::string::npos) << table;
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 }  // namespace

@@ -196,6 +196,18 @@ TEST(ScanScreen, FrontFacingCameraMirrorsFramesAndRearDoesNot) {
     }
 }
 
+TEST(ScanScreen, AFrontCamerasFirstFrameIsMirroredBeforeItIsRead) {
+    // What a front camera sees of the sheet; the only frame there is.
+    cv::Mat seen;
+    cv::flip(SheetFrame("00000", kKey20, "12345"), seen, 1);
+    ScanScreen screen(Frames{seen}, true);
+    ScanManager& scan = screen.open();
+    ASSERT_TRUE(scan.scanningIsFinished) << "read in the first frame";
+    EXPECT_EQ(scan.dogru, 20);
+    EXPECT_EQ(scan.ogrenci_no, "12345");
+    EXPECT_EQ(screen.host.device.vibrations, 1);
+}
+
 TEST(ScanScreen, CameraErrorIsOnlyLogged) {
     ScanScreen screen(Frames{BlankFrame()}, false, 3);
     ScanManager& scan = screen.open();

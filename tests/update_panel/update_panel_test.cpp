@@ -188,7 +188,7 @@ TEST_P(BadDocuments, ShowTheErrorTextAndLeaveTheCatalogue) {
 
     EXPECT_EQ(Status(), "Hata oluştu!");
     EXPECT_FALSE(panel().busy());
-    EXPECT_TRUE(mydata().guncellendi);
+    EXPECT_FALSE(mydata().guncellendi) << "the update ended before it counted";
     EXPECT_EQ(panel().date, "");
     EXPECT_TRUE(panel().menuGuncelle->shown());
     EXPECT_TRUE(StatementsStartingWith("DELETE").empty());
@@ -256,6 +256,25 @@ TEST_F(UpdatePanel, OpenGuncelleOneTimeStartsOnlyTheFirstUpdateOfTheRun) {
 
     EXPECT_EQ(http.requests.size(), 1u);
     EXPECT_EQ(Status(), "Uygulama güncellendi.");
+}
+
+TEST_F(UpdatePanel, AnUnreadableDocumentLetsTheOnceARunUpdateTryAgain) {
+    Open(&http);
+    http.reply(FakeHttpClient::ok("<html><body>Bakım çalışması"));
+    http.reply(FakeHttpClient::ok(kNewDocument));
+    // The home screen's own first update starts through clickGuncelle.
+    scene().press("clickGuncelle");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Status(), "Hata oluştu!");
+    EXPECT_FALSE(mydata().guncellendi);
+
+    scene().press("openGuncelleOneTime");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(http.requests.size(), 2u);
+    EXPECT_EQ(Status(), "Uygulama güncellendi.");
+    EXPECT_TRUE(mydata().guncellendi);
+    scene().press("openGuncelleOneTime");
+    EXPECT_EQ(http.requests.size(), 2u) << "done for this run";
 }
 
 TEST_F(UpdatePanel, IlkclickGuncelleMarksTheRunAndAlwaysUpdates) {

@@ -39,6 +39,19 @@ TEST(CliUpload, TokenComesFromTheFlagThenTheEnvironmentThenTheStore) {
     EXPECT_EQ(ResolveToken("", Env({}), none), "");
 }
 
+TEST(CliUpload, TheTokenReadFromStandardInputIsItsFirstLineWithoutBlanks) {
+    struct Row { const char* input; std::optional<std::string> token; };
+    const Row rows[] = {
+        {"abc123\n", "abc123"}, {"  abc123 \r\n", "abc123"}, {"abc123", "abc123"},
+        {"abc\ndef\n", "abc"},   {"", std::nullopt},        {"\n", std::nullopt},
+        {"   \t\n", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        std::istringstream in(row.input);
+        EXPECT_EQ(ReadToken(in), row.token) << '"' << row.input << '"';
+    }
+}
+
 TEST(CliUpload, OutputLinesCarryTheServersAnswer) {
     const UploadReply stored{UploadReply::Outcome::Stored, "Sonucunuz kaydedildi."};
     const UploadReply refused{UploadReply::Outcome::Refused, "Oturum \"yok\""};
@@ -114,12 +127,14 @@ TEST(CliUpload, TheProgramLooksUpReadsAndUploadsEachSheet) {
     ASSERT_TRUE(cv::imwrite((dir / "sheet.png").string(), bgr));
 
     const std::string env = "ZENVOR_SETTINGS=" + (dir / "none.json").string() +
+                            " XDG_DATA_HOME=" + (dir / "data").string() +
                             " ZENVOR_HTTP_TIMEOUT_MS=5000 ";
     const std::string base = env + program.string() + " -j 1 --json --upload --qr ZNV-20-0001" +
                              " --server http://127.0.0.1:" + std::to_string(srv.port) + " ";
     int code = -1;
-    const std::string out = RunCommand(base + "--token " + token + " " + (dir / "sheet.png").string() +
-                                    " 2>/dev/null", code);
+    // The token goes in through standard input, never on the command line.
+    const auto piped = [&](const std::string& secret) { return "printf '%s\\n' " + secret + " | " + base + "--token - "; };
+    const std::string out = RunCommand(piped(token) + (dir / "sheet.png").string() + " 2>/dev/null", code);
     EXPECT_EQ(code, 0) << out;
     const auto line = nlohmann::ordered_json::parse(out);
     EXPECT_EQ(line["read"], true);
@@ -132,11 +147,19 @@ TEST(CliUpload, TheProgramLooksUpReadsAndUploadsEachSheet) {
     EXPECT_EQ(list[0].oc, answers);
 
     // A token the server refuses stops before reading, with the server's message.
-    const std::string refused =
-        RunCommand(base + "--token " + std::string(64, '0') + " " + (dir / "sheet.png").string() +
-                " 2>&1", code);
+    const std::string refused = RunCommand(piped(std::string(64, '0')) + (dir / "sheet.png").string() + " 2>&1", code);
     EXPECT_EQ(code, 1);
     EXPECT_NE(refused.find("Oturumunuz geçersiz."), std::string::npos) << refused;
+    EXPECT_EQ(srv.store.resultsFor(srv.ayse.uid).size(), 1u);
+
+    // A token written after the flag is refused before anything is sent, and not echoed.
+    const std::string onTheLine = RunCommand(base + "--token " + token + " " + (dir / "sheet.png").string() + " 2>&1", code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(onTheLine.find("--token takes only \"-\""), std::string::npos) << onTheLine;
+    EXPECT_EQ(onTheLine.find(token), std::string::npos) << onTheLine;
+    const std::string nothingPiped = RunCommand(base + "--token - " + (dir / "sheet.png").string() + " 2>&1 </dev/null", code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(nothingPiped.find("no token on standard input"), std::string::npos) << nothingPiped;
     EXPECT_EQ(srv.store.resultsFor(srv.ayse.uid).size(), 1u);
     std::filesystem::remove_all(dir);
 }

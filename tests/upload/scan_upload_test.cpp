@@ -104,7 +104,11 @@ TEST_F(ScanUpload, EachOutcomeLeavesThePanelAsTheTableSays) {
          {"Oturum yok", true, false, false, false, true}},
         {"not JSON", FakeHttpClient::ok("<html>"),
          {kUnexpectedReplyMessage, true, false, false, false, true}},
-        {"too short", FakeHttpClient::ok(R"({"status":true,"message":""})"),
+        {"flag true without its text", FakeHttpClient::ok(R"({"status":true,"message":""})"),
+         {kStoredFallbackMessage, true, false, true, true, false}},
+        {"flag true, text not a text", FakeHttpClient::ok(R"({"status":true,"message":"","id":"7","info":7})"),
+         {kStoredFallbackMessage, true, false, true, true, false}},
+        {"flag false without its text", FakeHttpClient::ok(R"({"status":false})"),
          {kUnexpectedReplyMessage, true, false, false, false, true}},
     };
     for (const Row& row : rows) {

@@ -85,11 +85,14 @@ TEST(ResultUploadReply, EachKindOfReplyHasItsOutcomeAndMessage) {
         {"cut short", FakeHttpClient::ok(R"({"status":true,"message":"","resu)"),
          Outcome::Unexpected, kUnexpectedReplyMessage},
         {"true with three values", FakeHttpClient::ok(R"({"status":true,"message":"","id":"1"})"),
-         Outcome::Unexpected, kUnexpectedReplyMessage},
+         Outcome::Stored, kStoredFallbackMessage},
+        {"true alone", FakeHttpClient::ok(R"([true])"), Outcome::Stored, kStoredFallbackMessage},
         {"false with one value", FakeHttpClient::ok(R"({"status":false})"), Outcome::Unexpected,
          kUnexpectedReplyMessage},
-        {"value 4 not a text", FakeHttpClient::ok(R"([true,"","18",18])"), Outcome::Unexpected,
-         kUnexpectedReplyMessage},
+        {"value 4 not a text", FakeHttpClient::ok(R"([true,"","18",18])"), Outcome::Stored,
+         kStoredFallbackMessage},
+        {"value 4 null", FakeHttpClient::ok(R"({"status":true,"message":"","id":"18","info":null})"),
+         Outcome::Stored, kStoredFallbackMessage},
         {"empty body", FakeHttpClient::ok(""), Outcome::Unexpected, kUnexpectedReplyMessage},
     };
     for (const Row& row : rows) {

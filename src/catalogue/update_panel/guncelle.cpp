@@ -96,12 +96,18 @@ Routine Guncelle::GuncelleRoutine() {
     else
         response.error = kNoClient;
 
-    if (!response.ok())
+    bool finished = true;
+    if (!response.ok()) {
         showRequestError(response.error);
-    else
-        showOutcome(UpdateCatalogue(dbManager, response.body, services_.log, time));
+    } else {
+        const CatalogueUpdateResult result = UpdateCatalogue(dbManager, response.body, services_.log, time);
+        showOutcome(result);
+        // An unreadable document ends the update before it counts as this run's:
+        // the once-per-run update may try again.
+        finished = result.status != CatalogueUpdateStatus::BadDocument;
+    }
 
-    mydata().guncellendi = true;
+    if (finished) mydata().guncellendi = true;
     setBusy(false);
 }
 

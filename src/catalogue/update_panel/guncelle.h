@@ -70,8 +70,8 @@ public:
     void OpenAnaSayfa();
 
     // The update: waits once, for the catalogue request, then does all its database
-    // work and status changes within that frame. The busy indicator goes off and
-    // mydata.guncellendi is set whatever the outcome.
+    // work and status changes within that frame. The busy indicator goes off whatever
+    // the outcome; mydata.guncellendi is set unless the document could not be read.
     Routine GuncelleRoutine();
 
     bool busy() const { return spinnerAnimator->active; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <optional>
 
 #include <opencv2/core.hpp>
@@ -47,11 +48,13 @@ bool openVideoFile(cv::VideoCapture& capture, const std::string& path) {
 
 // Consecutive failed reads after which a device counts as gone.
 constexpr int kDeviceReadAttempts = 30;
+// Frame rates above this are taken for a broken header rather than paced.
+constexpr double kMaxPacedFps = 240;
 
 }  // namespace
 
-OpenCvCameraSource::OpenCvCameraSource(CameraSettings settings, Log& log)
-    : settings_(std::move(settings)), log_(log) {}
+OpenCvCameraSource::OpenCvCameraSource(CameraSettings settings, Log& log, Now now)
+    : settings_(std::move(settings)), log_(log), now_(std::move(now)) {}
 
 OpenCvCameraSource::~OpenCvCameraSource() { release(); }
 
@@ -62,7 +65,23 @@ void OpenCvCameraSource::poll() {
         open();
         return;
     }
-    if (kind_ != Kind::Closed) nextFrame();
+    if (kind_ != Kind::Closed && !paused_) nextFrame();
+}
+
+void OpenCvCameraSource::pause() {
+    if (kind_ == Kind::Closed || paused_) return;
+    paused_ = true;
+    pausedAt_ = now_();
+}
+
+void OpenCvCameraSource::play() {
+    if (paused_) {
+        paused_ = false;
+        // A paced video goes on from the frame it stopped at.
+        videoStart_ += now_() - pausedAt_;
+    } else if (kind_ == Kind::Closed) {
+        initialize();
+    }
 }
 
 void OpenCvCameraSource::open() {
@@ -146,8 +165,37 @@ bool OpenCvCameraSource::openVideo(const fs::path& path) {
         return false;
     }
     kind_ = Kind::Video;
+    startVideoClock();
     deliver(toRgba(picture));
     return true;
+}
+
+// Frame 0 is due now; a rate the file does not state (or states absurdly) plays one
+// frame per poll.
+void OpenCvCameraSource::startVideoClock() {
+    const double fps = capture_.get(cv::CAP_PROP_FPS);
+    videoFps_ = settings_.paceVideo && std::isfinite(fps) && fps > 0 && fps <= kMaxPacedFps ? fps : 0;
+    videoStart_ = now_();
+    videoFrame_ = 0;
+    ++videoStarts_;
+}
+
+void OpenCvCameraSource::nextPacedVideoFrame() {
+    const std::chrono::duration<double> elapsed = now_() - videoStart_;
+    const auto due = static_cast<long long>(std::floor(elapsed.count() * videoFps_ + 1e-9));
+    if (due <= videoFrame_) return;  // the frame shown is still the one due
+    // Frames it is late for are passed over without decoding them.
+    for (long long skipped = videoFrame_ + 1; skipped < due; ++skipped)
+        if (!capture_.grab()) break;
+    cv::Mat picture;
+    const int startsBefore = videoStarts_;
+    if (!readVideoFrame(picture)) {
+        reachEnd();
+        return;
+    }
+    // Starting again at the end restarted the clock; otherwise the due frame is shown.
+    if (videoStarts_ == startsBefore) videoFrame_ = due;
+    deliver(toRgba(picture));
 }
 
 void OpenCvCameraSource::nextFrame() {
@@ -167,7 +215,9 @@ void OpenCvCameraSource::nextFrame() {
             return;
         }
         case Kind::Video:
-            if (readVideoFrame(picture)) deliver(toRgba(picture)); else reachEnd();
+            if (videoFps_ > 0) nextPacedVideoFrame();
+            else if (readVideoFrame(picture)) deliver(toRgba(picture));
+            else reachEnd();
             return;
         case Kind::Folder:
             if (readFolderFrame(picture)) deliver(toRgba(picture)); else reachEnd();
@@ -180,7 +230,9 @@ bool OpenCvCameraSource::readVideoFrame(cv::Mat& picture) {
     if (!settings_.loop) return false;
     // Not every backend can seek, so start again by opening the file anew.
     capture_.release();
-    return openVideoFile(capture_, settings_.source) && capture_.read(picture) && !picture.empty();
+    if (!openVideoFile(capture_, settings_.source) || !capture_.read(picture) || picture.empty()) return false;
+    startVideoClock();
+    return true;
 }
 
 // The next readable picture of the folder, starting again at the first when looping;
@@ -197,6 +249,11 @@ bool OpenCvCameraSource::readFolderFrame(cv::Mat& picture) {
         log_.error("Camera: skipped the unreadable image " + file.string());
     }
     return false;
+}
+
+void OpenCvCameraSource::setFlipHorizontal(bool flip) {
+    if (flip != flip_ && !frame_.empty()) cv::flip(frame_, frame_, 1);
+    flip_ = flip;
 }
 
 void OpenCvCameraSource::deliver(const cv::Mat& rgba) {
@@ -223,6 +280,7 @@ void OpenCvCameraSource::release() {
     nextFile_ = 0;
     frame_.release();
     kind_ = Kind::Closed;
+    paused_ = false;
 }
 
 }  // namespace zenvor

@@ -27,9 +27,8 @@ void SceneView::guarded(const std::function<void()>& call) {
 }
 
 void SceneView::callHandler(const std::string& handler, const Widget* source) {
-    Scene* scene = engine_.currentScene();
-    if (scene == nullptr || handler.empty()) return;
-    guarded([&] { scene->press(handler, source); });
+    // The engine logs a failing handler and keeps the scene.
+    if (!handler.empty()) engine_.press(handler, source);
 }
 
 void SceneView::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <chrono>
+#include <exception>
 #include <thread>
 
 namespace zenvor {
@@ -34,6 +35,33 @@ void Engine::applyPendingLoad() {
     sceneName_ = name;
     started_ = false;
     scene_ = registry_.make(name, services_);
+    scene_->routines().onFailure = [this](std::exception_ptr failure) {
+        logFailure("a routine", failure);
+    };
+}
+
+void Engine::logFailure(std::string_view what, std::exception_ptr failure) {
+    std::string reason = "unknown exception";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+    }
+    ++failures_;
+    lastFailure_ = "Engine: scene \"" + sceneName_ + "\": " + std::string(what) + " failed: " + reason +
+                   "; the scene stays";
+    services_.log.error(lastFailure_);
+}
+
+bool Engine::guarded(std::string_view what, const std::function<void()>& call) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        logFailure(what, std::current_exception());
+        return false;
+    }
 }
 
 void Engine::step(double frameSeconds) {
@@ -43,9 +71,9 @@ void Engine::step(double frameSeconds) {
     if (scene_) {
         if (!started_) {
             started_ = true;
-            scene_->start();
+            guarded("start", [this] { scene_->start(); });
         }
-        scene_->update(frameSeconds);
+        guarded("update", [&] { scene_->update(frameSeconds); });
     }
     if (services_.http != nullptr) services_.http->poll();
     if (scene_) {
@@ -72,7 +100,13 @@ void Engine::run(const std::function<bool()>& keepRunning, double framesPerSecon
 }
 
 void Engine::backKey() {
-    if (scene_) scene_->onBackKey();
+    if (scene_) guarded("the back key", [this] { scene_->onBackKey(); });
+}
+
+bool Engine::press(std::string_view handler, const Widget* source) {
+    if (!scene_) return false;
+    return guarded("handler \"" + std::string(handler) + "\"",
+                   [&] { scene_->press(handler, source); });
 }
 
 }  // namespace zenvor

@@ -7,10 +7,15 @@
 // is polled; the scene's due routines resume, then its end-of-frame routines; a
 // scene load asked for during the frame takes effect: the old scene and all its
 // routines are destroyed, then the new scene is made.
+//
+// No screen can take the application down: an exception that escapes a scene's
+// start, update, handler, back key or routine is logged with the scene and the
+// call named, and the scene stays.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
@@ -33,6 +38,7 @@ public:
     // with no registered scene is logged as an error and changes nothing.
     void loadScene(std::string name) override;
     const FrameTime& frameTime() const override { return time_; }
+    bool hasScene(std::string_view name) const override { return registry_.has(name); }
 
     // One frame of `frameSeconds`.
     void step(double frameSeconds);
@@ -42,6 +48,13 @@ public:
 
     // The back key, delivered to the current scene.
     void backKey();
+    // Calls the current scene's handler as a touch on `source` would. False when
+    // there is no scene, no such handler, or the handler failed (all logged).
+    bool press(std::string_view handler, const Widget* source = nullptr);
+    // Failures caught so far (each one logged).
+    int failures() const { return failures_; }
+    // The log line of the latest one; empty when none.
+    const std::string& lastFailure() const { return lastFailure_; }
 
     Scene* currentScene() const { return scene_.get(); }
     template <class T>
@@ -51,6 +64,10 @@ public:
 
 private:
     void applyPendingLoad();
+    // Runs one call of the current scene; an exception it lets out is logged as
+    // `what` failing, and false returned.
+    bool guarded(std::string_view what, const std::function<void()>& call);
+    void logFailure(std::string_view what, std::exception_ptr failure);
 
     Services services_;
     SceneRegistry registry_;
@@ -59,6 +76,8 @@ private:
     std::string sceneName_;
     bool started_ = false;
     std::optional<std::string> pending_;
+    int failures_ = 0;
+    std::string lastFailure_;
 };
 
 }  // namespace zenvor

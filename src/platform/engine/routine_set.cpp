@@ -81,10 +81,17 @@ void RoutineSet::resumeEntry(std::size_t index) {
         Routine doomed = std::move(routine);
         return;
     }
-    if (routine.done())
-        routine.rethrowFailure();
-    else
+    if (!routine.done()) {
         stamp(routine.wait());
+    } else if (!onFailure) {
+        routine.rethrowFailure();
+    } else {
+        try {
+            routine.rethrowFailure();
+        } catch (...) {
+            onFailure(std::current_exception());
+        }
+    }
 }
 
 void RoutineSet::resumeDue() {

@@ -3,6 +3,8 @@
 // passes: waits for time, frames and requests after the scene's update, then the
 // end-of-frame waits. Destroying the set destroys every routine where it waits.
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <vector>
 
 #include "platform/engine/routine.h"
@@ -15,6 +17,7 @@ class RoutineSet {
 public:
     // `time` is the engine's frame time, read whenever a wait begins or is checked.
     explicit RoutineSet(const FrameTime& time) : time_(&time) {}
+    const FrameTime& time() const { return *time_; }
     RoutineSet(const RoutineSet&) = delete;
     RoutineSet& operator=(const RoutineSet&) = delete;
 
@@ -32,6 +35,10 @@ public:
     void resumeEndOfFrame();
 
     std::size_t running() const;
+
+    // Where an exception that escapes a resumed routine goes; without one it leaves
+    // the pass (and the frame). The failed routine is finished either way.
+    std::function<void(std::exception_ptr)> onFailure;
 
 private:
     struct Entry {

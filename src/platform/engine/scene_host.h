@@ -1,6 +1,7 @@
 #pragma once
 // What a scene may ask of the engine that runs it.
 #include <string>
+#include <string_view>
 
 #include "platform/engine/routine.h"
 
@@ -12,6 +13,8 @@ public:
     // Replaces the current scene at the end of the current frame.
     virtual void loadScene(std::string name) = 0;
     virtual const FrameTime& frameTime() const = 0;
+    // Whether this build has a scene by that name.
+    virtual bool hasScene(std::string_view name) const = 0;
 };
 
 }  // namespace zenvor

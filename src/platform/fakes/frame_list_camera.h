@@ -31,19 +31,30 @@ public:
             if (events_.initialized) events_.initialized();
             return;
         }
-        if (playing_) advance();
+        if (playing_ && !paused_) advance();
     }
     const cv::Mat* currentFrame() const override { return current_.empty() ? nullptr : &current_; }
     bool didUpdateThisFrame() const override { return updated_; }
-    bool isPlaying() const override { return playing_; }
+    bool isPlaying() const override { return playing_ && !paused_; }
+    void pause() override {
+        if (playing_) paused_ = true;
+    }
+    void play() override {
+        if (paused_) paused_ = false;
+        else if (!playing_) initialize();
+    }
     void stop() override {
         if (!playing_) return;
         playing_ = false;
+        paused_ = false;
         ++stops;
         if (events_.disposed) events_.disposed();
     }
     bool isFrontFacing() const override { return frontFacing_; }
-    void setFlipHorizontal(bool flip) override { flip_ = flip; }
+    void setFlipHorizontal(bool flip) override {
+        if (flip != flip_ && !current_.empty()) cv::flip(current_, current_, 1);
+        flip_ = flip;
+    }
     void setDimFrontCameraWorkaround(bool on) override { dimWorkaround = on; }
     void setTorch(bool on) override { torch = on; }
 
@@ -68,6 +79,7 @@ private:
     bool flip_ = false;
     bool pendingInit_ = false;
     bool playing_ = false;
+    bool paused_ = false;
     bool updated_ = false;
 };
 

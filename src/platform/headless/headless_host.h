@@ -26,14 +26,15 @@ public:
     CameraFactory camera;
     WebViewFactory webView;
     PushClient* push = nullptr;
+    const NetworkStatus* network = nullptr;
     const Settings* settings = nullptr;
-    std::filesystem::path assets = Assets::locateFolder();
+    Assets assets;
     std::filesystem::path dataFolder;
     SceneRegistry registry;
 
     Services services() {
         return Services{log,    clock,      random,  preferences, device, http, settings,
-                        camera, assets, dataFolder, nullptr, webView, push};
+                        camera, assets, dataFolder, nullptr, webView, push, network};
     }
 
     // Makes the engine with the registry as it is now, loads `scene` and steps one

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "catalogue/guarded_lookup.h"
 #include "state/mydata.h"
 
 namespace zenvor::answer_sheet {
@@ -24,7 +25,8 @@ optikSource::optikSource(const Services& services, const CatalogueLocation& loca
 void optikSource::registerHandlers() {
     handle("hesapla", [this] { loadScene("hesapla"); });
     handle("gohome", [this] { loadScene("optikformders"); });
-    handle("goback", [this] { loadScene("YgsOptikokuma"); });
+    // The way back names a menu this build may lack: then back to the test picker.
+    handle("goback", [this] { loadScene(hasScene("YgsOptikokuma") ? "YgsOptikokuma" : "testler"); });
     handle("AddNewElement", [this] { loadScene("ogretmen"); });
     handle("SecenekA", [this] { onRow(&optikitem::SecenekA); });
     handle("SecenekB", [this] { onRow(&optikitem::SecenekB); });
@@ -37,28 +39,18 @@ void optikSource::registerHandlers() {
 }
 
 void optikSource::start() {
-    mydata().test = lookUp(db, mydata().secilenTestNo, log());
+    mydata().test = TestOrNotFound(db, mydata().secilenTestNo, log());
     kitap_adi->text = mydata().secilenKitap;
     test_adi->text = mydata().test->test_adi;
     mydata().ogrDersCevaplar.clear();
     InitializeList();
 }
 
-// A catalogue that cannot be read counts as a test not found: the sheet stays usable.
-Test optikSource::lookUp(DatabaseManager& db, const std::string& testNo, Log& log) {
-    try {
-        return db.TestGetir(testNo);
-    } catch (const SqliteException& e) {
-        log.error(std::string("test lookup failed: ") + e.what());
-        return Test::notFound();
-    }
-}
-
 void optikSource::InitializeList() {
     ClearOldElement();
     // The not-found record carries "-1" as its key; that is no question.
     const Test& test = *mydata().test;
-    const std::string key = test.test_no == Test::notFound().test_no ? std::string() : test.cevaplar;
+    const std::string key = IsNotFound(test) ? std::string() : test.cevaplar;
     for (std::size_t i = 0; i < key.size(); ++i) {
         mydata().ogrDersCevaplar.emplace_back(" ");
         InitializeNewItem(std::to_string(i));

@@ -59,7 +59,6 @@ private:
     void registerHandlers();
     void onRow(void (optikitem::*action)());
     void OnRemoveItem();
-    static Test lookUp(DatabaseManager& db, const std::string& testNo, Log& log);
 
     std::vector<optikitem> items_;
 };

@@ -1,6 +1,7 @@
 #include "results/reports/raporal.h"
 
 #include "catalogue/database_location.h"
+#include "catalogue/guarded_lookup.h"
 #include "results/reports/report_list.h"
 #include "state/mydata.h"
 
@@ -9,16 +10,6 @@ namespace {
 
 constexpr std::string_view kListPath = "/ditrask/api.php?action=sonuclari_getir";
 constexpr std::string_view kDeletePath = "/vantrel/api.php?action=sonuclari_sil";
-
-// A catalogue that cannot be read shows the not-found test, as a missing one does.
-Test LookUpTest(DatabaseManager& db, const std::string& sid, Log& log) {
-    try {
-        return db.TestGetir(sid);
-    } catch (const SqliteException& e) {
-        log.error(std::string("test lookup failed: ") + e.what());
-        return Test::notFound();
-    }
-}
 
 }  // namespace
 
@@ -97,6 +88,8 @@ void raporal::onAnswer(const std::string& body) {
         mydata().sonuclar = std::move(list->results);
     }
     imgWait->opacity = 0;
+    // The waiting text would go on saying "please wait" over the list.
+    txtDurum->text.clear();
     // Hidden whole: the panel holds the details buttons, which must not stay touchable unseen.
     panel->hide();
     pdfbtn->blocksInput = true;
@@ -138,7 +131,7 @@ void raporal::setUpRow(Widget& row) {
     item.baslangic = false;
     item.id = *index;
     const rapor& r = mydata().sonuclar[static_cast<std::size_t>(item.id)];
-    const Test test = LookUpTest(db2, r.sid, log());
+    const Test test = TestOrNotFound(db2, r.sid, log());
     if (item.txtSonuc != nullptr) item.txtSonuc->text = SonucText(r);
     if (item.txtTarih != nullptr) item.txtTarih->text = r.tarih;
     if (item.txtTest != nullptr) item.txtTest->text = TestText(test);
@@ -160,7 +153,11 @@ void raporal::btnDetayClick() {
     }
     const rapor s = *mydata().secilenSonuc;
     std::vector<std::string> answers = AnswerList(s.oc);
-    mydata().test = LookUpTest(db2, s.sid, log());
+    mydata().test = TestOrNotFound(db2, s.sid, log());
+    // The review looks its test up from the choice: a stored result is reviewed
+    // against its own test, whatever was last picked in the catalogue.
+    mydata().secilenTestNo = s.sid;
+    mydata().secilenKitap = IsNotFound(*mydata().test) ? std::string() : mydata().test->kitap_adi;
     mydata().ogrDersCevaplar = std::move(answers);
     loadScene("sonuc");
 }
@@ -172,7 +169,7 @@ void raporal::clickBtnGeri() { loadScene("menu"); }
 void RegisterReportsScene(SceneRegistry& registry) {
     registry.add(std::string(raporal::kSceneName), [](const Services& services) {
         return std::make_unique<raporal>(
-            services, CatalogueDatabase(services.dataFolder));
+            services, CatalogueDatabase(services));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "results/review/review_scene.h"
 
 #include "catalogue/database_location.h"
+#include "catalogue/guarded_lookup.h"
 #include "results/review/grading.h"
 #include "results/review/ranking_request.h"
 #include "state/mydata.h"
@@ -10,6 +11,9 @@ namespace zenvor::review {
 
 // Width of the scrolled content.
 constexpr double kContentWidth = 425;
+// Said in the list's place when there is no test to review against.
+constexpr const char* kNoTest =
+    "Bu sonucun testi katalogda yok: önce bir test seçin ya da yan menüden kataloğu güncelleyin.";
 
 optikSourceSonuc::optikSourceSonuc(const Services& services) : Scene(services) {
     useLayout(kLayout);
@@ -50,10 +54,12 @@ optikSourceSonuc::~optikSourceSonuc() {
 
 void optikSourceSonuc::start() {
     MyData& state = mydata();
-    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
-    state.test = db->TestGetir(state.secilenTestNo);
-    if (state.test->test_no == Test::notFound().test_no)
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
+    state.test = TestOrNotFound(*db, state.secilenTestNo, log());
+    if (IsNotFound(*state.test)) {
         log().error("result review: test " + state.secilenTestNo + " is not in the catalogue");
+        if (Label* empty = widgets().find<Label>("emptyState")) empty->text = kNoTest;
+    }
     kitap_adi->text = state.secilenKitap;
     test_adi->text = state.test->test_adi;
     InitializeList();

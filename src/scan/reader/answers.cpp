@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kLetters = "ABCDE";
 constexpr int kDotThickness = 18;
-const cv::Scalar kRight(0, 255, 0, 255), kWrong(255, 0, 0, 255);
+const cv::Scalar kRight(0, 255, 0, 255), kWrong(255, 0, 0, 255), kUngraded(0, 0, 255, 255);
 
 struct QuestionMarks {
     std::array<int, 5> options{};
@@ -36,7 +36,27 @@ void Grade(AnswerReading& r, int n, int type) {
     r.puan = r.net * (100.0 / n);
 }
 
+char AnswerOf(const QuestionMarks& marks) {
+    if (marks.count == 0) return ' ';
+    return marks.count == 1 ? kLetters[marks.options[0]] : '*';
+}
+
 }  // namespace
+
+AnswerReading ReadAnswersUngraded(const Layout& layout, const cv::Mat& marked, cv::Mat& rgba) {
+    detail::RequireSheetPicture(marked, "the marked sheet");
+    detail::RequireSheetPicture(rgba, "the result picture");
+    AnswerReading r;
+    r.graded = false;
+    const cv::Mat source = detail::ReadableCopy(marked, rgba);
+    for (int q = 0; q < layout.capacity; ++q) {
+        const QuestionMarks marks = MarksOfQuestion(layout, source, q);
+        r.answers += AnswerOf(marks);
+        for (int k = 0; k < marks.count; ++k)
+            detail::DrawDot(rgba, marks.centres[k], kUngraded, kDotThickness);
+    }
+    return r;
+}
 
 AnswerReading ReadAnswers(const Layout& layout, const cv::Mat& marked, cv::Mat& rgba,
                           std::string_view key, int type) {

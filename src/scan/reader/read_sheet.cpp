@@ -22,11 +22,19 @@ SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const Read
     r.corners = corners;
     r.corrected = std::move(corrected);
     cv::Mat marked = r.corrected.clone();
+    if (options.whiteIsPaper) cv::min(marked, cv::Scalar::all(254), marked);
     vThres2(marked);
     r.code = ReadFormCode(marked, r.corrected);
     r.layout = LayoutForCode(r.code);
+    r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
-        r.answers = ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);
+        // The fills are taken before the verdict dots are drawn on the picture.
+        const cv::Mat clean = options.review.enabled ? r.corrected.clone() : cv::Mat();
+        r.answers = options.key.empty() && options.readAllWithoutKey
+                        ? ReadAnswersUngraded(*r.layout, marked, r.corrected)
+                        : ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);
+        if (options.review.enabled)
+            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review);
         r.numberText = ReadStudentNumber(*r.layout, marked, r.corrected);
         r.studentNo = TrimWhiteSpace(r.numberText);
     }
@@ -72,7 +80,7 @@ SheetReading ReadSheetFromMarks(const cv::Mat& rgbaFrame, std::vector<cv::Point2
     }
     cv::Mat corrected = TransformRawMatrix(rgbaFrame, *corners);
     if (options.guard) {
-        if (auto rejected = SheetGuardRejects(r.marks, *corners, corrected)) {
+        if (auto rejected = SheetGuardRejectsFrame(r.marks, *corners, rgbaFrame)) {
             r.reason = std::move(*rejected);
             r.corners = *corners;
             return r;

@@ -6,6 +6,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "scan/reader/confidence.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/readers.h"
@@ -19,6 +20,14 @@ struct ReadOptions {
     std::string key;  // answer key, one letter per question; its length is the question count
     int type = 0;     // wrong answers that cancel one correct answer; 0: no penalty
     bool guard = true;  // drop a frame whose warped geometry is no real sheet's (guard.h)
+    // Lower every saturated channel of the sheet to 254 before binarising, so that only
+    // painted blobs carry the 255 the mark tests look for. Pure white paper (scans and
+    // digital images) and glare would otherwise read as filled cells and bubbles.
+    bool whiteIsPaper = true;
+    // With an empty key, read every question of the layout without grading
+    // (AnswerReading::graded false) instead of reading none.
+    bool readAllWithoutKey = false;
+    ReviewOptions review;  // fills, confidence and the review list (confidence.h); on by default
 };
 
 struct SheetReading {
@@ -34,6 +43,8 @@ struct SheetReading {
     AnswerReading answers;            // zero counts when no layout
     std::string numberText;           // five characters, untrimmed; empty when no layout
     std::string studentNo;            // numberText without white space at either end
+    SheetReview review;               // per-question fills and the questions to look at
+                                      // (empty when no layout or review is off)
 };
 
 // Finds the marks in an RGBA frame and, when five stand upright (and, with

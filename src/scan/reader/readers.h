@@ -29,12 +29,17 @@ struct AnswerReading {
     int bos = 0;           // empty
     double net = 0;
     double puan = 0;       // score out of 100
+    bool graded = true;    // false: read without a key; the counts, net and puan mean nothing
 };
 
 // Reads min(key length, capacity) questions and grades them; `type` wrong answers
 // cancel one correct answer (0: no penalty).
 AnswerReading ReadAnswers(const Layout& layout, const cv::Mat& marked, cv::Mat& rgba,
                           std::string_view key, int type);
+
+// Reads every question the layout holds without grading: the answers only, each
+// marked bubble dotted in blue, `graded` false.
+AnswerReading ReadAnswersUngraded(const Layout& layout, const cv::Mat& marked, cv::Mat& rgba);
 
 // The five-character number text, one digit, "*" or " " per column (untrimmed).
 std::string ReadStudentNumber(const Layout& layout, const cv::Mat& marked, cv::Mat& rgba);

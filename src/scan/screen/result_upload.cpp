@@ -14,10 +14,16 @@ void ScanManager::sendResult() {
 Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, double puan,
                                     std::string ogrenci_cevaplari, std::string ogrenci_no) {
     const std::string token = services().preferences.get("token").value_or("");
-    const HttpRequest req = BuildResultUpload(
+    HttpRequest req = BuildResultUpload(
         mydata().mainUrl + mydata().apiUrl, token, mydata().qr,
         ResultUpload{dogru, yanlis, bos, net, puan, std::move(ogrenci_cevaplari),
                      std::move(ogrenci_no)});
+    // Kept in the outbox until answered; its upload id makes a resend store once.
+    const std::optional<PendingUpload> kept = OwnUpload();
+    if (kept) {
+        req.parts.push_back({"upload_id", kept->uploadId});
+        if (outboxSender_) outboxSender_->hold(kept->id);
+    }
     log().info(req.url);
 
     HttpResponse response;
@@ -30,6 +36,7 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     }
 
     const UploadReply reply = InterpretUploadReply(response);
+    if (kept) SettleOwnUpload(reply, response);
     cgLoadingImage->opacity = 0;
     switch (reply.outcome) {
         case UploadReply::Outcome::Failed:

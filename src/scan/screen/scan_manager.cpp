@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "catalogue/database_location.h"
 #include "scan/reader/guard.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
@@ -98,7 +99,8 @@ void ScanManager::start() {
     raporalBtn->hide();
     yenioptikBtn->hide();
     sonucPanel->hide();
-    // db: the local database is opened here once the catalogue library provides it.
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
+    OpenOutbox();
     InitializeComponents();
 }
 
@@ -161,6 +163,7 @@ void ScanManager::OnCameraError(int errorCode) {
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
+    PollOutbox();
     if (cameraSource) cameraSource->poll();
     if (!scanningIsFinished && cameraSource) {
         if (const cv::Mat* frame = cameraSource->currentFrame(); frame != nullptr && !frame->empty()) {
@@ -197,7 +200,7 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
     if (misreadGuard()) {
         // A sheet warped from the wrong marks would be graded wrongly: drop the frame
         // as one without five marks is dropped, and let the next frame try.
-        if (auto reason = SheetGuardRejects(centres, *corners, warped)) {
+        if (auto reason = SheetGuardRejectsFrame(centres, *corners, copy)) {
             log().info(*reason);
             return;
         }

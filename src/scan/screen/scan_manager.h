@@ -5,18 +5,22 @@
 // and stops the camera. One visit reads one sheet.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "catalogue/database_manager.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/widgets.h"
 #include "scan/reader/layout.h"
 #include "scan/screen/frame_pump.h"
 #include "scan/screen/image_processing_options.h"
+#include "scan/screen/outbox.h"
+#include "scan/screen/outbox_sender.h"
 
 namespace zenvor::scan {
 
@@ -66,6 +70,9 @@ public:
     // The answer and number routines of any layout; the named ones above pick theirs.
     Routine CEVAPOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
     Routine ONOOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
+
+    // Results that wait in the outbox to be sent (shown in `optikdurum`).
+    int waitingUploads() const;
 
     CameraSource* cameraSourceForTest() const { return cameraSource.get(); }
     const FramePump* framePumpForTest() const { return framePump_.get(); }
@@ -121,7 +128,8 @@ private:
     cv::Mat rgbaMat;
     cv::Mat mrgba480pmat;
     cv::Mat whiteMat;
-    // db: the local database arrives with the catalogue library.
+    // The local catalogue, created at screen start; the scanning flow asks it nothing.
+    std::unique_ptr<DatabaseManager> db;
     std::unique_ptr<CameraSource> cameraSource;
     cv::Mat texture;
 
@@ -134,6 +142,17 @@ private:
     bool misreadGuard() const;
     void ShowResult(const cv::Mat& resultPicture);
 
+    // The outbox (outbox_screen.cpp): opened at start, drained every frame.
+    void OpenOutbox();
+    void PollOutbox();
+    void ShowWaitingUploads();
+    // The outbox entry of the result on screen, added at its first send.
+    std::optional<PendingUpload> OwnUpload();
+    void SettleOwnUpload(const UploadReply& reply, const HttpResponse& response);
+
+    std::unique_ptr<Outbox> outbox_;
+    std::unique_ptr<OutboxSender> outboxSender_;
+    std::optional<std::int64_t> ownUpload_;
     std::unique_ptr<FramePump> framePump_;
     FramePumpSettings framePumpSettings_;
     CameraSettings cameraSettings_;

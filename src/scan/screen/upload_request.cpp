@@ -45,8 +45,7 @@ UploadReply InterpretUploadReply(const HttpResponse& response) {
     if (!values) return {Outcome::Unexpected, kUnexpectedReplyMessage};
     if (values->boolAt(0)) {
         std::optional<std::string> text = values->size() >= 4 ? values->textAt(3) : std::nullopt;
-        if (!text) return {Outcome::Unexpected, kUnexpectedReplyMessage};
-        return {Outcome::Stored, *text};
+        return {Outcome::Stored, text.value_or(kStoredFallbackMessage)};
     }
     std::optional<std::string> text = values->size() >= 2 ? values->textAt(1) : std::nullopt;
     if (!text) return {Outcome::Unexpected, kUnexpectedReplyMessage};

@@ -31,13 +31,15 @@ HttpRequest BuildResultUpload(const std::string& url, const std::string& token,
 
 inline constexpr const char* kUploadFailedMessage = "Veri gönderilirken hata oluştu!";
 inline constexpr const char* kUnexpectedReplyMessage = "Sunucudan beklenmeyen yanıt alındı!";
+// Shown for a reply whose flag says stored but that carries no text to show.
+inline constexpr const char* kStoredFallbackMessage = "Sonucunuz kaydedildi.";
 
 struct UploadReply {
     enum class Outcome {
         Failed,     // no connection, time-out or HTTP error status
-        Stored,     // flag true: message is value 4
+        Stored,     // flag true: message is value 4, or the fallback when it has none
         Refused,    // flag false: message is value 2
-        Unexpected  // not JSON, or too few values for its flag
+        Unexpected  // not JSON, or a false flag without its text
     };
     Outcome outcome = Outcome::Failed;
     std::string message;  // the text the screen shows
@@ -45,7 +47,9 @@ struct UploadReply {
 
 // Values are read by position, 1-based as the server documents them: value 1 the
 // flag, value 2 the refusal text, value 4 the success text (value 3 must be there).
-// A flag that is not the JSON boolean true counts as a refusal.
+// A flag that is not the JSON boolean true counts as a refusal. A true flag means the
+// server has the result, so a missing value 4 (or one that is no text) shows
+// kStoredFallbackMessage rather than inviting a second send.
 UploadReply InterpretUploadReply(const HttpResponse& response);
 
 }  // namespace zenvor::scan

@@ -1,5 +1,7 @@
 #include "screens/home/anasayfa.h"
 
+#include <map>
+
 #include "catalogue/database_location.h"
 #include "platform/netstatus/interface_network_status.h"
 #include "state/mydata.h"
@@ -12,6 +14,19 @@ namespace {
 
 std::string Stored(const Preferences& preferences, std::string_view key) {
     return preferences.get(key).value_or(std::string());
+}
+
+// Menus of the home screen's controls that this build may lack, and the real screen
+// each one's intent leads to: the optical-reading menus to the sign-in pages (where
+// the QR camera and the reader start), scoring to the score calculator, the trial
+// test to the test timer.
+std::string Reachable(const Scene& scene, const std::string& wanted) {
+    static const std::map<std::string, std::string, std::less<>> kNearest{
+        {"YgsOptikokuma", "giris"}, {"YGSOptikokuma", "giris"}, {"YGSOgretmen", "giris"},
+        {"Puanlama", "hesaplaView"}, {"okumadeneme", "gettime"}};
+    if (scene.hasScene(wanted)) return wanted;
+    const auto it = kNearest.find(wanted);
+    return it == kNearest.end() ? wanted : it->second;
 }
 
 std::string Website(const Services& services) {
@@ -28,6 +43,9 @@ anasayfa::anasayfa(const Services& services, HomeOptions options)
                                                  : std::make_shared<AlwaysGrantedCameraPermission>()) {
     useLayout(kSceneName);
     menuCanvas = &widget<Group>("menuCanvas");
+    menuOpenX_ = menuCanvas->place.x;
+    // A hidden side menu waits where its first opening slides it in from.
+    if (!menuCanvas->shown()) menuCanvas->place.x = menuOpenX_ - menuCanvas->place.w;
     menuAnasayfa = &widget<Group>("menuAnasayfa");
     menuGuncelle = &widget<Group>("menuGuncelle");
     menuIletisim = &widget<Group>("menuIletisim");
@@ -37,7 +55,7 @@ anasayfa::anasayfa(const Services& services, HomeOptions options)
     info_optik_dikey = &widget<Group>("info_optik_dikey");
     panels_ = {menuAnasayfa, menuGuncelle, menuIletisim, menuCikis, menuNasil};
 
-    const Navigator load = [this](std::string scene) { loadScene(std::move(scene)); };
+    const Navigator load = [this](std::string scene) { go(scene); };
     guncelle = std::make_unique<Guncelle>(*this, GuncelleWidgets{}, services, dbManager_, *network_);
     mainMenu = std::make_unique<MainMenuControl>(*this, MainMenuWidgets{}, services.log, services.device, load);
     buttonlar = std::make_unique<Buttonlar>(*this, ButtonlarWidgets{}, services.device, load);
@@ -137,32 +155,36 @@ void anasayfa::showOnly(Group* panel) {
     panel->show();
 }
 
-void anasayfa::menuButtonClick() {
-    if (menuCanvas->opacity != 1)
-        menuCanvas->show();
-    else
-        menuCanvas->hide();
+void anasayfa::menuButtonClick() { ea(menuCanvas->opacity != 1); }
+
+// The side menu slides in from the left and fades in, or the reverse. Touches
+// follow at once: a closing menu no longer takes them.
+void anasayfa::ea(bool open) {
+    menuCanvas->blocksInput = open;
+    const double width = menuCanvas->place.w;
+    animate(*menuCanvas, {open ? 1.0 : 0.0, open ? menuOpenX_ : menuOpenX_ - width, menuCanvas->place.y},
+            kMenuSlideSeconds);
 }
 
-// The engine has no animations: the side menu closes at once.
 void anasayfa::MenuAnasayfa() {
     showOnly(menuAnasayfa);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuGuncelle() {
     showOnly(menuGuncelle);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuIletisim() {
     showOnly(menuIletisim);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuCikis() {
     showOnly(menuCikis);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuNasil() {
     showOnly(menuNasil);
+    stopAnimating(*menuCanvas);
     menuCanvas->hide();
 }
 
@@ -174,13 +196,15 @@ void anasayfa::open_panel_dikey() { info_optik_dikey->show(); }
 void anasayfa::open_panel_yatay_close() { info_optik_yatay->hide(); }
 void anasayfa::open_panel_dikey_close() { info_optik_dikey->hide(); }
 
+void anasayfa::go(const std::string& scene) { loadScene(Reachable(*this, scene)); }
+
 void anasayfa::ogretmen() {
     mydata().Ogrenci = false;
-    loadScene("YgsOptikokuma");
+    go("YgsOptikokuma");
 }
 void anasayfa::ogrenci() {
     mydata().Ogrenci = true;
-    loadScene("YgsOptikokuma");
+    go("YgsOptikokuma");
 }
 void anasayfa::raporal() { loadScene("raporal"); }
 void anasayfa::optik_form() { loadScene("siniflar"); }
@@ -190,7 +214,7 @@ void anasayfa::ogrenci_screen() { loadScene("ogrenciler"); }
 void RegisterHomeScene(SceneRegistry& registry, std::string firstScene) {
     registry.add(std::string(anasayfa::kSceneName), [firstScene](const Services& services) {
         HomeOptions options;
-        options.database = CatalogueDatabase(services.dataFolder);
+        options.database = CatalogueDatabase(services);
         options.firstScene = firstScene;
         return std::make_unique<anasayfa>(services, std::move(options));
     });

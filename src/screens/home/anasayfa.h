@@ -90,14 +90,21 @@ public:
     std::unique_ptr<camerapermission> kameraIzni;
 
 private:
+    // Loads the scene, or the nearest real screen when this build lacks it.
+    void go(const std::string& scene);
     void fixDeviceIdentifier();
     // Asks for a picker while the province or district is not yet chosen.
     void requirePlace();
     void firstUpdate();
     void showOnly(Group* panel);
+    // The side menu's open and close animation.
+    void ea(bool open);
     void addHandlers(const Handlers& handlers);
 
     std::array<Group*, 5> panels_{};
+    // Where the open side menu sits (the layout's place); closed, it lies its width to the left.
+    double menuOpenX_ = 0;
+    static constexpr double kMenuSlideSeconds = 0.25;
 };
 
 // Registers "menu" over the application's catalogue database and network status.

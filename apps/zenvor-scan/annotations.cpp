@@ -1,0 +1,57 @@
+#include "annotations.h"
+
+#include <filesystem>
+#include <set>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace fs = std::filesystem;
+
+namespace zenvor::cli {
+namespace {
+
+std::string stemOf(const Input& input) {
+    if (input.kind == Input::Kind::Camera) return "camera" + std::to_string(input.device);
+    std::string stem = fs::path(input.path).stem().string();
+    if (stem.empty()) stem = "input";
+    if (input.page > 0) stem += "-page-" + std::to_string(input.page);
+    return stem;
+}
+
+}  // namespace
+
+std::vector<std::string> AnnotationNames(const std::vector<Input>& inputs) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const Input& input : inputs) {
+        const std::string stem = stemOf(input);
+        std::string name = stem + ".png";
+        for (int n = 2; taken.count(name) != 0; ++n) name = stem + "-" + std::to_string(n) + ".png";
+        taken.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string PrepareAnnotationFolder(const std::string& folder) {
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+        return folder + " is a file; --annotate needs a folder";
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot make the folder " + folder + ": " + ec.message();
+    return {};
+}
+
+bool WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& o) {
+    if (!o.reading.read || o.reading.corrected.empty()) return true;
+    cv::Mat bgr;
+    cv::cvtColor(o.reading.corrected, bgr, cv::COLOR_RGBA2BGR);
+    try {
+        return cv::imwrite((fs::path(folder) / name).string(), bgr);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+}  // namespace zenvor::cli

@@ -1,0 +1,24 @@
+#pragma once
+// --annotate: one result picture per input in a folder, never two under one name.
+#include <string>
+#include <vector>
+
+#include "inputs.h"
+#include "scan_input.h"
+
+namespace zenvor::cli {
+
+// A file name per input, in input order: the file's stem ("-page-N" for a page,
+// "cameraN" for a camera) with ".png", and "-2", "-3" ... before it when an earlier
+// input took the name (inputs from different folders, a.png beside a.jpg).
+std::vector<std::string> AnnotationNames(const std::vector<Input>& inputs);
+
+// Why `folder` cannot take the pictures (it is a file, cannot be made); empty when it can.
+// Makes the folder when it is missing.
+std::string PrepareAnnotationFolder(const std::string& folder);
+
+// Writes the read sheet's result picture; false when it cannot be written. Nothing is
+// written for an input that was not read.
+bool WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& outcome);
+
+}  // namespace zenvor::cli

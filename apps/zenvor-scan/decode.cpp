@@ -1,0 +1,176 @@
+#include "decode.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <jpeglib.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "pages.h"
+
+namespace zenvor::cli {
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr manager;  // first: libjpeg hands this pointer back
+    std::jmp_buf fatal;
+    std::vector<std::string>* warnings;
+    std::string fatalText;
+};
+
+std::string messageOf(j_common_ptr info) {
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    return text;
+}
+
+void onJpegMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;  // trace messages
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    std::string text = messageOf(info);
+    if (errors->warnings->empty() || errors->warnings->back() != text)
+        errors->warnings->push_back(std::move(text));
+}
+
+[[noreturn]] void onJpegFatal(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    errors->fatalText = messageOf(info);
+    std::longjmp(errors->fatal, 1);
+}
+
+unsigned readUnsigned(const unsigned char* p, int bytes, bool bigEndian) {
+    unsigned v = 0;
+    for (int i = 0; i < bytes; ++i) v |= unsigned(p[bigEndian ? i : bytes - 1 - i]) << (8 * (bytes - 1 - i));
+    return v;
+}
+
+// The Orientation entry of IFD0 in an APP1 Exif block; 1 (upright) when there is none.
+int exifOrientation(const jpeg_saved_marker_ptr markers) {
+    for (jpeg_saved_marker_ptr m = markers; m != nullptr; m = m->next) {
+        const unsigned char* d = m->data;
+        const unsigned n = m->data_length;
+        if (m->marker != JPEG_APP0 + 1 || n < 14 || std::string(reinterpret_cast<const char*>(d), 4) != "Exif")
+            continue;
+        const unsigned char* tiff = d + 6;
+        const unsigned size = n - 6;
+        const bool big = tiff[0] == 'M';
+        const unsigned ifd = readUnsigned(tiff + 4, 4, big);
+        if (ifd + 2 > size) return 1;
+        const unsigned entries = readUnsigned(tiff + ifd, 2, big);
+        for (unsigned e = 0; e < entries && ifd + 2 + 12 * (e + 1) <= size; ++e) {
+            const unsigned char* entry = tiff + ifd + 2 + 12 * e;
+            if (readUnsigned(entry, 2, big) == 0x0112) return static_cast<int>(readUnsigned(entry + 8, 2, big));
+        }
+    }
+    return 1;
+}
+
+cv::Mat turnUpright(cv::Mat rgb, int orientation) {
+    cv::Mat out;
+    switch (orientation) {
+        case 2: cv::flip(rgb, out, 1); return out;
+        case 3: cv::rotate(rgb, out, cv::ROTATE_180); return out;
+        case 4: cv::flip(rgb, out, 0); return out;
+        case 5: cv::transpose(rgb, out); return out;
+        case 6: cv::rotate(rgb, out, cv::ROTATE_90_CLOCKWISE); return out;
+        case 7: cv::transpose(rgb, out); cv::rotate(out, out, cv::ROTATE_180); return out;
+        case 8: cv::rotate(rgb, out, cv::ROTATE_90_COUNTERCLOCKWISE); return out;
+        default: return rgb;
+    }
+}
+
+// Kept apart from anything with a destructor: longjmp skips them.
+bool decodeJpegRgb(const std::vector<unsigned char>& bytes, cv::Mat& rgb, int& orientation,
+                   JpegErrors& errors) {
+    jpeg_decompress_struct info;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.emit_message = onJpegMessage;
+    errors.manager.error_exit = onJpegFatal;
+    if (setjmp(errors.fatal)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    orientation = exifOrientation(info.marker_list);
+    rgb.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb.ptr<unsigned char>(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool isJpeg(const std::vector<unsigned char>& bytes) {
+    return bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+Decoded decodeImageFile(const std::string& path) {
+    Decoded out;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        out.error = "cannot open the file";
+        return out;
+    }
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        out.error = "empty file";
+        return out;
+    }
+    if (isJpeg(bytes)) return DecodeJpeg(bytes);
+    cv::Mat decoded;
+    try {
+        decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+    }
+    if (decoded.empty()) out.error = "not an image this tool can decode";
+    else out.rgba = ToRgba(decoded);
+    return out;
+}
+
+}  // namespace
+
+Decoded DecodeJpeg(const std::vector<unsigned char>& bytes) {
+    Decoded out;
+    JpegErrors errors{};
+    errors.warnings = &out.warnings;
+    cv::Mat rgb;
+    int orientation = 1;
+    if (!decodeJpegRgb(bytes, rgb, orientation, errors)) {
+        out.error = "cannot decode the JPEG: " + errors.fatalText;
+        return out;
+    }
+    cv::cvtColor(turnUpright(rgb, orientation), out.rgba, cv::COLOR_RGB2RGBA);
+    return out;
+}
+
+cv::Mat ToRgba(const cv::Mat& decoded) {
+    cv::Mat rgba;
+    switch (decoded.channels()) {
+        case 1: cv::cvtColor(decoded, rgba, cv::COLOR_GRAY2RGBA); break;
+        case 4: cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA); break;
+        default: cv::cvtColor(decoded, rgba, cv::COLOR_BGR2RGBA); break;
+    }
+    return rgba;
+}
+
+Decoded DecodeStill(const Input& input) {
+    switch (input.kind) {
+        case Input::Kind::PdfPage: return RenderPdfPage(input.path, input.page);
+        case Input::Kind::TiffPage: return ReadTiffPage(input.path, input.page);
+        case Input::Kind::Unreadable: return {{}, input.error, {}};
+        default: return decodeImageFile(input.path);
+    }
+}
+
+}  // namespace zenvor::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Pages of multi-page documents: PDFs, rendered with poppler, and multi-page TIFFs.
+#include <string>
+#include <vector>
+
+#include "decode.h"
+
+namespace zenvor::cli {
+
+struct PageCount {
+    int pages = 0;
+    std::string error;  // why the file's pages cannot be counted; empty when they can
+};
+
+PageCount CountPdfPages(const std::string& path);
+PageCount CountTiffPages(const std::string& path);
+
+// PDF pages are rendered so that the page's longer side is about this many pixels:
+// a form's marks then span 40 px and more on A4 and A5 alike, and a page costs little.
+inline constexpr double kPdfLongSidePixels = 1800;
+
+// Page `page` (1-based) rendered at the resolution above, between 100 and 300 dpi.
+Decoded RenderPdfPage(const std::string& path, int page);
+// Frame `page` (1-based) of a TIFF.
+Decoded ReadTiffPage(const std::string& path, int page);
+
+// The resolution RenderPdfPage uses for a page of this size in points (1/72 inch).
+double PdfRenderDpi(double widthPoints, double heightPoints);
+
+}  // namespace zenvor::cli

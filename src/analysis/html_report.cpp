@@ -1,0 +1,141 @@
+#include "analysis/html_report.h"
+
+#include "analysis/number_format.h"
+#include "analysis/svg_charts.h"
+
+namespace zenvor::analysis {
+namespace {
+
+constexpr const char* kStyle = R"css(
+:root{--ink:#1d2733;--muted:#5b6875;--line:#d9dee4;--good:#2e8b57;--fair:#d99a1e;--poor:#c8453a;--bar:#3f6fb5}
+*{box-sizing:border-box}
+body{margin:0;font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif;color:var(--ink);background:#f5f7f9}
+main{max-width:980px;margin:0 auto;padding:16px}
+h1{font-size:1.45em;margin:.2em 0}h2{font-size:1.15em;margin:1.4em 0 .5em}
+.sub{color:var(--muted);margin:0 0 1em}
+.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(130px,1fr));gap:8px}
+.card{background:#fff;border:1px solid var(--line);border-radius:8px;padding:8px 10px}
+.card b{display:block;font-size:1.35em}.card span{color:var(--muted);font-size:.85em}
+section{background:#fff;border:1px solid var(--line);border-radius:8px;padding:10px 12px;margin-top:12px}
+svg{width:100%;height:auto;display:block}section>svg{max-width:720px}
+.axis{stroke:#98a2ad}.mean{stroke:var(--ink);stroke-dasharray:5 4}
+.bar{fill:var(--bar)}.share.good{fill:var(--good)}.share.fair{fill:var(--fair)}.share.poor{fill:var(--poor)}.share.none{fill:#98a2ad}
+.xlabel{font-size:17px;text-anchor:middle;fill:var(--muted)}.ylabel{font-size:17px;text-anchor:end;fill:var(--muted)}
+.choice.key{fill:var(--good)}.choice.none{fill:#c4cad1}.opt0{fill:#7d9ccc}.opt1{fill:#a98bc4}.opt2{fill:#d2a06b}.opt3{fill:#79b3b0}.opt4{fill:#c98a9d}
+.choicelabel{font-size:11px;text-anchor:middle;fill:#fff}
+.scroll{overflow-x:auto;-webkit-overflow-scrolling:touch}
+table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
+th,td{padding:5px 7px;border-bottom:1px solid var(--line);text-align:right;white-space:nowrap}
+th{background:#eef1f4;font-weight:600}td.l,th.l{text-align:left}
+td.k{font-weight:700;color:var(--good)}td.bar svg{width:160px}
+.tag{display:inline-block;width:.8em;height:.8em;border-radius:2px;margin:0 4px 0 10px;vertical-align:-1px}
+.good-bg{background:var(--good)}.fair-bg{background:var(--fair)}.poor-bg{background:var(--poor)}
+.note{color:var(--muted);font-size:.85em}
+@media (max-width:600px){main{padding:10px}body{font-size:14px}th,td{padding:4px 5px}td.bar svg{width:110px}}
+)css";
+
+std::string Card(const std::string& value, const std::string& label) {
+    return "<div class=\"card\"><b>" + value + "</b><span>" + label + "</span></div>";
+}
+
+std::string Summary(const TestStats& t) {
+    const std::string k = std::to_string(t.questions);
+    return "<div class=\"cards\">" + Card(std::to_string(t.students), "students") +
+           Card(k, "questions") + Card(Fixed(t.mean, 2) + " / " + k, "mean right") +
+           Card(Fixed(t.spread, 2), "standard deviation") +
+           Card(std::to_string(t.lowest) + " – " + std::to_string(t.highest), "lowest – highest") +
+           Card(Fixed(t.meanPuan, 1), "mean score (of 100)") +
+           Card(FixedOr(t.kr20, 2, "–"), "reliability (KR-20)") + "</div>";
+}
+
+std::string QuestionRow(const QuestionStats& q, int students) {
+    std::string row = "<tr><td>" + std::to_string(q.number) + "</td><td class=\"k l\">" +
+                      EscapeHtml(std::string(1, q.key)) + "</td><td>" +
+                      Fixed(100 * q.shareRight, 0) + "%</td><td class=\"" +
+                      DiscriminationClass(q.discrimination) + "\">" +
+                      FixedOr(q.discrimination, 2, "–") + "</td><td>" +
+                      FixedOr(q.pointBiserial, 2, "–") + "</td>";
+    for (std::size_t j = 0; j < q.chosen.size(); ++j) {
+        const bool key = "ABCDE"[j] == q.key;
+        row += std::string("<td") + (key ? " class=\"k\"" : "") + ">" +
+               std::to_string(q.chosen[j]) + "</td>";
+    }
+    return row + "<td>" + std::to_string(q.blank) + "</td><td>" + std::to_string(q.doubleMark) +
+           "</td><td class=\"bar l\">" + ChoiceBarSvg(q, students) + "</td></tr>";
+}
+
+std::string QuestionTable(const ItemAnalysis& a) {
+    std::string rows;
+    for (const QuestionStats& q : a.questions) rows += QuestionRow(q, a.test.students);
+    return "<div class=\"scroll\"><table><thead><tr><th>Q</th><th class=\"l\">Key</th>"
+           "<th>Right</th><th>Discr.</th><th>r<sub>pb</sub></th><th>A</th><th>B</th><th>C</th>"
+           "<th>D</th><th>E</th><th>Blank</th><th>Double</th><th class=\"l\">Choices</th>"
+           "</tr></thead><tbody>" +
+           rows + "</tbody></table></div>";
+}
+
+std::string RankingTable(const std::vector<StudentRank>& ranking) {
+    std::string rows;
+    for (const StudentRank& r : ranking)
+        rows += "<tr><td>" + std::to_string(r.rank) + "</td><td class=\"l\">" +
+                EscapeHtml(r.studentNo.empty() ? "(no number)" : r.studentNo) +
+                "</td><td class=\"l note\">" + EscapeHtml(r.name) + "</td><td>" +
+                std::to_string(r.right) + "</td><td>" + std::to_string(r.wrong) + "</td><td>" +
+                std::to_string(r.blank) + "</td><td>" + Fixed(r.net, 2) + "</td><td>" +
+                Fixed(r.puan, 2) + "</td></tr>";
+    return "<div class=\"scroll\"><table><thead><tr><th>#</th><th class=\"l\">Student no</th>"
+           "<th class=\"l\">Sheet</th><th>Right</th><th>Wrong</th><th>Blank</th><th>Net</th>"
+           "<th>Score</th></tr></thead><tbody>" +
+           rows + "</tbody></table></div>";
+}
+
+std::string Legend() {
+    return "<p class=\"note\">Discrimination:<span class=\"tag good-bg\"></span>0.30 and over"
+           "<span class=\"tag fair-bg\"></span>0.20–0.30<span class=\"tag poor-bg\"></span>"
+           "under 0.20 (worth a look). Dashed line: mean share right.</p>";
+}
+
+std::string Explanation(const TestStats& t) {
+    return "<p class=\"note\">A question counts right when the key's letter alone is marked. "
+           "Discrimination is the share right in the upper group minus the lower group (the " +
+           std::to_string(t.groupSize) +
+           " highest and lowest scores, 27% of the class); r<sub>pb</sub> is the "
+           "point-biserial correlation of the question with the score. KR-20 estimates the "
+           "test's reliability from the questions' shares and the spread of the scores. "
+           "Spreads divide by the number of students.</p>";
+}
+
+}  // namespace
+
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string HtmlReport(const ItemAnalysis& a, const ReportHeading& heading) {
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>" + EscapeHtml(heading.title) + "</title><style>" + kStyle +
+        "</style></head><body><main>\n<h1>" + EscapeHtml(heading.title) + "</h1>";
+    if (!heading.subtitle.empty()) page += "<p class=\"sub\">" + EscapeHtml(heading.subtitle) + "</p>";
+    page += Summary(a.test);
+    page += "\n<section><h2>Scores</h2>" + ScoreHistogramSvg(a.test.histogram) +
+            "<p class=\"note\">Students per number of questions right.</p></section>";
+    page += "\n<section><h2>Questions</h2>" + ShareRightSvg(a.questions) + Legend() +
+            QuestionTable(a) + Explanation(a.test) + "</section>";
+    page += "\n<section><h2>Students</h2>" + RankingTable(a.ranking) + "</section>";
+    return page + "\n</main></body></html>\n";
+}
+
+}  // namespace zenvor::analysis

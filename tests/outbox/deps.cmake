@@ -1,0 +1,1 @@
+set(TEST_LIBS zenvor_scan zenvor_headless zenvor_state zenvor_camera zenvor_form zenvor_sheet_fixtures zenvor_server_lib zenvor_net zenvor_stores)

@@ -1,0 +1,119 @@
+// The scanning screen keeps every result it could not send and sends it later.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/fakes/fake_http_client.h"
+#include "platform/fakes/fake_network_status.h"
+#include "scan/screen/outbox.h"
+#include "scan_screen/scan_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace zenvor::scan::testing {
+namespace {
+
+const char* kStored = R"({"status":true,"message":"","result_id":"7","info":"Sonucunuz kaydedildi."})";
+
+class ScreenOutbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("zenvor-screen-outbox-" + std::to_string(::getpid()) +
+                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data);
+    }
+    void TearDown() override { fs::remove_all(data); }
+
+    // A visit of the scanning screen with a result on it, as after a read.
+    std::unique_ptr<ScanScreen> visit(int dogru) {
+        auto screen = std::make_unique<ScanScreen>(Frames{BlankFrame()});
+        screen->host.http = &http;
+        screen->host.network = &network;
+        screen->host.dataFolder = data;
+        screen->host.random.values = {dogru, 1000 + dogru, dogru, 2000 + dogru};
+        ScanManager& s = screen->open();
+        mydata().qr = "ZNV-20-0001";
+        s.dogru = dogru;
+        s.ogrenci_cevaplari = "A *C";
+        s.ogrenci_no = "12345";
+        s.sonucPanel->show();
+        return screen;
+    }
+    static std::string part(const HttpRequest& r, const std::string& name) {
+        for (const auto& p : r.parts)
+            if (p.name == name) return p.value;
+        return "(none)";
+    }
+    std::vector<PendingUpload> waiting() { return Outbox(OutboxFile(data)).pending(); }
+
+    fs::path data;
+    FakeHttpClient http;
+    FakeNetworkStatus network{true};
+};
+
+TEST_F(ScreenOutbox, AFailedSendIsKeptCountedAndSentAgainUnderTheSameUploadId) {
+    auto screen = visit(14);
+    ScanManager& s = screen->scan();
+    EXPECT_EQ(s.optikdurum->text, "");
+    http.reply(FakeHttpClient::transportError());
+    s.press("sendResult");
+    screen->frames(2);
+    EXPECT_EQ(s.txtLoading->text, kUploadFailedMessage);
+    EXPECT_EQ(s.optikdurum->text, "Gönderilmeyi bekleyen sonuç: 1");
+    ASSERT_EQ(waiting().size(), 1u);
+    const std::string uploadId = waiting()[0].uploadId;
+    EXPECT_EQ(part(http.requests[0], "upload_id"), uploadId);
+    EXPECT_EQ(waiting()[0].attempts, 1);
+
+    // Send again: the same entry, not a second one.
+    http.reply(FakeHttpClient::ok(kStored));
+    ASSERT_TRUE(s.tap("kapatButton"));
+    ASSERT_TRUE(s.tap("gonderButton"));
+    screen->frames(2);
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_EQ(part(http.requests[1], "upload_id"), uploadId);
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(s.optikdurum->text, "");
+}
+
+TEST_F(ScreenOutbox, TheNextVisitSendsWhatEarlierOnesLeftOldestFirst) {
+    for (int dogru : {11, 12}) {
+        auto screen = visit(dogru);
+        http.reply(FakeHttpClient::httpError(500));
+        screen->scan().press("sendResult");
+        screen->frames(2);
+    }  // the screen is left with the result unsent
+    ASSERT_EQ(waiting().size(), 2u);
+    http.handler = [](const HttpRequest&) { return FakeHttpClient::ok(kStored); };
+    http.requests.clear();
+    auto next = visit(13);
+    EXPECT_EQ(next->scan().optikdurum->text, "Gönderilmeyi bekleyen sonuç: 2");
+    next->frames(6);
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_EQ(part(http.requests[0], "question_true"), "11");
+    EXPECT_EQ(part(http.requests[1], "question_true"), "12");
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(next->scan().optikdurum->text, "");
+}
+
+TEST_F(ScreenOutbox, WithoutANetworkNothingIsTriedUntilItReturns) {
+    {
+        auto screen = visit(11);
+        http.reply(FakeHttpClient::transportError());
+        screen->scan().press("sendResult");
+        screen->frames(2);
+    }
+    network.reachable = false;
+    http.requests.clear();
+    http.handler = [](const HttpRequest&) { return FakeHttpClient::ok(kStored); };
+    auto next = visit(12);
+    next->frames(10);
+    EXPECT_TRUE(http.requests.empty());
+    network.reachable = true;
+    next->frames(3);
+    EXPECT_EQ(http.requests.size(), 1u);
+    EXPECT_TRUE(waiting().empty());
+}
+
+}  // namespace
+}  // namespace zenvor::scan::testing
