@@ -28,6 +28,8 @@ public:
     const cv::Mat* currentFrame() const override { return inner_->currentFrame(); }
     bool didUpdateThisFrame() const override { return inner_->didUpdateThisFrame(); }
     bool isPlaying() const override { return inner_->isPlaying(); }
+    void pause() override { inner_->pause(); }
+    void play() override { inner_->play(); }
     void stop() override { inner_->stop(); }
     void pause() override { inner_->pause(); }
     void play() override { inner_->play(); }

@@ -99,7 +99,6 @@ std::string WithUploadText(const std::string& textLine, const scan::UploadReply&
 Uploader::Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
                    std::string code, std::unique_ptr<scan::Outbox> outbox)
     : http_(std::move(http)), outbox_(std::move(outbox)),
-      random_(std::make_unique<SeededRandom>(std::random_device{}())),
       server_(std::move(server)), token_(std::move(token)), code_(std::move(code)) {}
 
 std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions& options,
@@ -161,8 +160,15 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
         return std::nullopt;
     }
     if (const int left = outbox->count(); left > 0) {
+        // A refusal is the server's last word on a result: say which one it was.
+        const auto onReply = [&err](const scan::PendingUpload& p, const scan::UploadReply& reply,
+                                    const HttpResponse&) {
+            if (reply.outcome == scan::UploadReply::Outcome::Refused)
+                err << "zenvor-scan: outbox: the result of student " << p.result.ogrenci_no
+                    << " for " << p.code << " was refused: " << reply.message << "\n";
+        };
         const scan::DrainReport sent =
-            scan::DrainOutbox(*outbox, *client, {server + ApiPath(), token});
+            scan::DrainOutbox(*outbox, *client, {server + ApiPath(), token}, onReply);
         err << "zenvor-scan: outbox: " << left << " results left by earlier runs, " << sent.stored
             << " stored, " << sent.refused << " refused, " << sent.stillWaiting << " still waiting\n";
     }

@@ -14,7 +14,7 @@
 #include "platform/http.h"
 #include "platform/stores/user_folders.h"
 #include "scan/reader/read_sheet.h"
-#include "platform/stores/seeded_random.h"
+#include "platform/stores/system_random.h"
 #include "platform/stores/system_clock.h"
 #include "scan/screen/outbox.h"
 #include "scan/screen/upload_request.h"
@@ -73,7 +73,7 @@ private:
     std::shared_ptr<HttpClient> http_;
     std::unique_ptr<scan::Outbox> outbox_;
     SystemClock clock_;
-    std::unique_ptr<SeededRandom> random_;
+    std::unique_ptr<SystemRandom> random_ = std::make_unique<SystemRandom>();  // upload ids
     std::string server_;
     std::string token_;
     std::string code_;

@@ -18,6 +18,15 @@ struct FilledForm {
     std::array<std::uint16_t, 5> digits{}; // per number column, bit d set: digit d filled
     double darkness = 0.9;                 // pencil: 0 leaves the paper, 1 the darkest graphite
     double fillScale = 1.0;                // filled disc diameter as a part of the printed bubble
+    // Per question and option, a pencil of its own (a faint mark, an erased one's
+    // residue); 0, or a question past the list's end: `darkness`.
+    std::vector<std::array<double, 5>> optionDarkness;
+
+    double DarknessOf(int question, int option) const {
+        if (question < static_cast<int>(optionDarkness.size()) && optionDarkness[question][option] > 0)
+            return optionDarkness[question][option];
+        return darkness;
+    }
 };
 
 // A blank form of the layout (every answer and number column empty).

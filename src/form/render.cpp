@@ -115,9 +115,9 @@ void DrawMarkedArea(cairo_t* cr, const FormGeometry& g, const scan::Layout& layo
 
 // Pencil over print: multiplying keeps the faint print visible through the graphite.
 void Fill(cairo_t* cr, const FormGeometry& g, const FilledForm& form, scan::PixelPoint at,
-          double diameter) {
+          double diameter, double darkness) {
     const cv::Scalar& p = g.colours.pencil;
-    const double k = std::clamp(form.darkness, 0.0, 1.0);
+    const double k = std::clamp(darkness, 0.0, 1.0);
     cairo_set_source_rgb(cr, 1 - k * (1 - p[0]), 1 - k * (1 - p[1]), 1 - k * (1 - p[2]));
     cairo_new_sub_path(cr);
     cairo_arc(cr, at.x, at.y, diameter * form.fillScale / 2, 0, 2 * M_PI);
@@ -131,11 +131,12 @@ void DrawFills(cairo_t* cr, const FormGeometry& g, const FilledForm& form) {
     cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
     for (int q = 0; q < layout.capacity && q < static_cast<int>(form.answers.size()); ++q)
         for (int j = 0; j < 5; ++j)
-            if (form.answers[q] & (1 << j)) Fill(cr, g, form, scan::BubbleCentre(layout, q, j), d);
+            if (form.answers[q] & (1 << j))
+                Fill(cr, g, form, scan::BubbleCentre(layout, q, j), d, form.DarknessOf(q, j));
     for (int column = 0; column < 5; ++column)
         for (int digit = 0; digit < 10; ++digit)
             if (form.digits[column] & (1 << digit))
-                Fill(cr, g, form, scan::DigitCentre(layout, column, digit), d);
+                Fill(cr, g, form, scan::DigitCentre(layout, column, digit), d, form.darkness);
     cairo_restore(cr);
 }
 

@@ -54,7 +54,7 @@ optikSourceSonuc::~optikSourceSonuc() {
 
 void optikSourceSonuc::start() {
     MyData& state = mydata();
-    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
     state.test = TestOrNotFound(*db, state.secilenTestNo, log());
     if (IsNotFound(*state.test)) {
         log().error("result review: test " + state.secilenTestNo + " is not in the catalogue");

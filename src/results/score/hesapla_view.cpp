@@ -74,7 +74,11 @@ void hesaplaView::ClearOldElement() { gridLayout->setRows(0); }
 
 void hesaplaView::InitializeList() { ClearOldElement(); }
 
-void hesaplaView::gohome() { loadScene(mydata().Ogrenci ? "MainMenu" : "YgsOptikokuma"); }
+void hesaplaView::gohome() {
+    const std::string wanted = mydata().Ogrenci ? "MainMenu" : "YgsOptikokuma";
+    // A build without either menu goes home.
+    loadScene(hasScene(wanted) ? wanted : "menu");
+}
 
 void hesaplaView::gografik() { loadScene("grafik"); }
 

@@ -28,9 +28,13 @@ SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const Read
     r.layout = LayoutForCode(r.code);
     r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
+        // The fills are taken before the verdict dots are drawn on the picture.
+        const cv::Mat clean = options.review.enabled ? r.corrected.clone() : cv::Mat();
         r.answers = options.key.empty() && options.readAllWithoutKey
                         ? ReadAnswersUngraded(*r.layout, marked, r.corrected)
                         : ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);
+        if (options.review.enabled)
+            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review);
         r.numberText = ReadStudentNumber(*r.layout, marked, r.corrected);
         r.studentNo = TrimWhiteSpace(r.numberText);
     }

@@ -6,6 +6,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "scan/reader/confidence.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/readers.h"
@@ -26,6 +27,7 @@ struct ReadOptions {
     // With an empty key, read every question of the layout without grading
     // (AnswerReading::graded false) instead of reading none.
     bool readAllWithoutKey = false;
+    ReviewOptions review;  // fills, confidence and the review list (confidence.h); on by default
 };
 
 struct SheetReading {
@@ -41,6 +43,8 @@ struct SheetReading {
     AnswerReading answers;            // zero counts when no layout
     std::string numberText;           // five characters, untrimmed; empty when no layout
     std::string studentNo;            // numberText without white space at either end
+    SheetReview review;               // per-question fills and the questions to look at
+                                      // (empty when no layout or review is off)
 };
 
 // Finds the marks in an RGBA frame and, when five stand upright (and, with

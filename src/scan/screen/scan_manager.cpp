@@ -99,7 +99,7 @@ void ScanManager::start() {
     raporalBtn->hide();
     yenioptikBtn->hide();
     sonucPanel->hide();
-    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
     OpenOutbox();
     InitializeComponents();
 }

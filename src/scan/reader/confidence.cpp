@@ -1,0 +1,114 @@
+#include "scan/reader/confidence.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "scan/reader/sampling.h"
+
+namespace zenvor::scan {
+namespace {
+
+constexpr std::string_view kLetters = "ABCDE";
+
+// Radius of the disc read inside a bubble, well within its printed outline.
+int InnerRadius(const Layout& layout) {
+    return std::max(2, static_cast<int>(0.2 * layout.optionPitch));
+}
+
+// The paper's level around a question: the median red value over the box of its
+// row, which marks cover only a small part of.
+double RowPaperLevel(const cv::Mat& red, const Layout& layout, int question) {
+    const PixelPoint a = BubbleCentre(layout, question, 0), e = BubbleCentre(layout, question, 4);
+    const int half = static_cast<int>(layout.rowPitch / 2), side = static_cast<int>(layout.optionPitch / 2);
+    cv::Rect box(a.x - side, a.y - half, e.x - a.x + 2 * side, 2 * half);
+    box &= cv::Rect(0, 0, red.cols, red.rows);
+    if (box.empty()) return 255;
+    cv::Mat values = red(box).clone().reshape(1, 1);
+    std::nth_element(values.begin<uchar>(), values.begin<uchar>() + values.total() / 2,
+                     values.end<uchar>());
+    return std::max(1.0, static_cast<double>(values.at<uchar>(0, values.total() / 2)));
+}
+
+cv::Mat RedChannel(const cv::Mat& corrected) {
+    cv::Mat red;
+    cv::extractChannel(corrected, red, 0);
+    return red;
+}
+
+double MeanInDisc(const cv::Mat& red, PixelPoint c, int radius) {
+    double sum = 0;
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = c.x + dx, y = c.y + dy;
+            if (dx * dx + dy * dy > radius * radius || x < 0 || y < 0 || x >= red.cols || y >= red.rows)
+                continue;
+            sum += red.at<uchar>(y, x);
+            ++n;
+        }
+    return n == 0 ? 255 : sum / n;
+}
+
+double FillOf(const cv::Mat& red, const Layout& layout, PixelPoint centre, double paper) {
+    const double inside = MeanInDisc(red, centre, InnerRadius(layout));
+    return std::clamp((paper - inside) / paper, 0.0, 1.0);
+}
+
+// How far a fill is from the middle of the uncertain band, 0 in the middle, 1 at
+// either edge of the band and beyond.
+double BubbleConfidence(double fill, const ReviewOptions& o) {
+    const double middle = (o.emptyBelow + o.markedAbove) / 2, half = (o.markedAbove - o.emptyBelow) / 2;
+    return std::clamp(std::abs(fill - middle) / half, 0.0, 1.0);
+}
+
+QuestionConfidence JudgeQuestion(const std::array<double, 5>& fill, char read,
+                                 const ReviewOptions& o) {
+    QuestionConfidence q;
+    q.fill = fill;
+    q.confidence = 1;
+    int marked = 0, letter = 0;
+    for (int j = 0; j < 5; ++j) {
+        q.confidence = std::min(q.confidence, BubbleConfidence(fill[j], o));
+        if (fill[j] >= o.markedAbove) ++marked, letter = j;
+    }
+    q.fromFills = marked == 0 ? ' ' : marked == 1 ? kLetters[letter] : '*';
+    if (q.fromFills != read) q.confidence = 0;
+    q.review = q.confidence < 1;
+    return q;
+}
+
+}  // namespace
+
+double BubbleFill(const cv::Mat& corrected, const Layout& layout, PixelPoint centre, double paper) {
+    return FillOf(RedChannel(corrected), layout, centre, paper);
+}
+
+SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
+                          std::string_view answersRead, const ReviewOptions& options) {
+    detail::RequireSheetPicture(corrected, "ReviewAnswers");
+    SheetReview review;
+    if (!options.enabled) return review;
+    const cv::Mat red = RedChannel(corrected);
+    const int n = std::min<int>(answersRead.size(), layout.capacity);
+    for (int q = 0; q < n; ++q) {
+        const double paper = RowPaperLevel(red, layout, q);
+        std::array<double, 5> fill{};
+        for (int j = 0; j < 5; ++j) fill[j] = FillOf(red, layout, BubbleCentre(layout, q, j), paper);
+        review.questions.push_back(JudgeQuestion(fill, answersRead[q], options));
+        if (review.questions.back().review) review.review.push_back(q + 1);
+    }
+    return review;
+}
+
+void DrawReviewMarks(cv::Mat& rgba, const Layout& layout, const SheetReview& review) {
+    const int radius = static_cast<int>(0.45 * layout.optionPitch);
+    for (int number : review.review)
+        for (int j = 0; j < 5; ++j) {
+            const PixelPoint c = BubbleCentre(layout, number - 1, j);
+            cv::circle(rgba, {c.x, c.y}, radius, kReviewColour, 2);
+        }
+}
+
+}  // namespace zenvor::scan
