@@ -96,7 +96,7 @@ constexpr const char* kClickOnLoad =
     "<script>window.addEventListener('load',function(){"
     "setTimeout(function(){document.getElementById('go').click();},50);});</script>";
 
-TEST_F(QtWebViewTest, AMessageFromTheTopPageArrivesWithItsAddressAndCase) {
+TEST_F(QtWebViewTest, AMessageFromTheTopPageArrivesWithItsAddress) {
     Site main({{"/page", {200, std::string("<a id='go' href='zenvor://qr_cam?test_no=%2F10%201'>QR</a>") + kClickOnLoad}}});
     if (!load(main.url("/page"))) GTEST_SKIP() << "Qt WebEngine did not load a page offscreen here";
     ASSERT_TRUE(messageArrives());
@@ -109,6 +109,16 @@ TEST_F(QtWebViewTest, AMessageFromTheTopPageArrivesWithItsAddressAndCase) {
 // A stranger's frame inside the main server's page tries both roads: its own
 // frame, and the top frame. Then the main page sends its own message, which must
 // be the only one to arrive.
+// Qt folds the part after "//" to lower case, as it does host names; without the
+// slashes the path keeps its case, so a mixed-case path is not taken for another.
+TEST_F(QtWebViewTest, APathWithoutSlashesKeepsItsCase) {
+    Site main({{"/page", {200, std::string("<a id='go' href='zenvor:Login?Test_No=1'>QR</a>") + kClickOnLoad}}});
+    if (!load(main.url("/page"))) GTEST_SKIP() << "Qt WebEngine did not load a page offscreen here";
+    ASSERT_TRUE(messageArrives());
+    EXPECT_EQ(messages[0].path, "Login");
+    EXPECT_EQ(messages[0].arg("Test_No"), "1");
+}
+
 TEST_F(QtWebViewTest, AFrameOfAnotherSiteCannotSendMessages) {
     Site main({{"/frame",
                 {200, "<script>"

@@ -57,6 +57,7 @@ void ScanManager::bindLayout() {
     testadi = &widget<Label>("testadi");
     testsonuc = &widget<Label>("testsonuc");
     ogrencino = &widget<Label>("ogrencino");
+    incelemeText = &widget<Label>("incelemeText");
     sonucPanel = &widget<Group>("sonucPanel");
     raporalBtn = &widget<Group>("raporalBtn");
     yenioptikBtn = &widget<Group>("yenioptikBtn");
@@ -233,9 +234,13 @@ void ScanManager::ReadCorrectedSheet(const cv::Mat& warped) {
     net = puan = 0;
     ogrenci_cevaplari.clear();
     ogrenci_no.clear();
+    incelemeText->text = "";
     if (const Layout* layout = LayoutForCode(mydata().fivepoint)) {
+        // The fills are read from the sheet before the verdict dots cover it.
+        const cv::Mat clean = transformedMat.clone();
         startRoutine(CEVAPOKU(*layout, markedSheet, transformedMat));
         startRoutine(ONOOKU(*layout, markedSheet, transformedMat));
+        if (misreadGuard()) ShowReview(*layout, clean);
     }
 
     if (cameraSource) cameraSource->stop();

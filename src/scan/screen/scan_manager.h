@@ -88,6 +88,7 @@ public:
     Label* testadi;
     Label* testsonuc;
     Label* ogrencino;
+    Label* incelemeText;  // how many questions want a look, and which
     Group* sonucPanel;
     Group* raporalBtn;
     Group* yenioptikBtn;
@@ -141,6 +142,10 @@ private:
     // Whether frames whose geometry is not a real sheet's are dropped (a setting, on by default).
     bool misreadGuard() const;
     void ShowResult(const cv::Mat& resultPicture);
+
+    // The review list of the sheet just read, circled on the result picture and
+    // counted in `incelemeText` (review_screen.cpp).
+    void ShowReview(const Layout& layout, const cv::Mat& clean);
 
     // The outbox (outbox_screen.cpp): opened at start, drained every frame.
     void OpenOutbox();
