@@ -31,8 +31,6 @@ public:
     void pause() override { inner_->pause(); }
     void play() override { inner_->play(); }
     void stop() override { inner_->stop(); }
-    void pause() override { inner_->pause(); }
-    void play() override { inner_->play(); }
     bool isFrontFacing() const override { return inner_->isFrontFacing(); }
     void setFlipHorizontal(bool flip) override { inner_->setFlipHorizontal(flip); }
     void setDimFrontCameraWorkaround(bool on) override { inner_->setDimFrontCameraWorkaround(on); }
