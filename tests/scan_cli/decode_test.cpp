@@ -1,4 +1,4 @@
-// Decoding a still: a JPEG turned as its EXIF orientation says, and a cut-off one
+// Decoding a still: a PNG of any depth, a JPEG turned as its EXIF orientation says, and a cut-off one
 // decoded with its warning kept for the caller instead of printed anonymously.
 #include <vector>
 
@@ -92,6 +92,22 @@ TEST(DecodeJpeg, DataThatIsNoJpegIsAnErrorNotACrash) {
     const Decoded d = DecodeJpeg(bytes);
     EXPECT_TRUE(d.rgba.empty());
     EXPECT_EQ(d.error.rfind("cannot decode the JPEG: ", 0), 0u) << d.error;
+}
+
+TEST(DecodePng, ReadsGreyAnd16BitPicturesAsRgbaAndRefusesCutOnes) {
+    cv::Mat grey16(10, 12, CV_16UC1, cv::Scalar(65535));
+    grey16(cv::Rect(0, 0, 6, 10)).setTo(0);
+    std::vector<unsigned char> bytes;
+    cv::imencode(".png", grey16, bytes);
+    const Decoded d = DecodePng(bytes);
+    ASSERT_TRUE(d.error.empty()) << d.error;
+    ASSERT_EQ(d.rgba.size(), cv::Size(12, 10));
+    EXPECT_EQ(d.rgba.at<cv::Vec4b>(5, 2), cv::Vec4b(0, 0, 0, 255));
+    EXPECT_EQ(d.rgba.at<cv::Vec4b>(5, 9), cv::Vec4b(255, 255, 255, 255));
+    bytes.resize(bytes.size() / 2);
+    const Decoded cut = DecodePng(bytes);
+    EXPECT_TRUE(cut.rgba.empty());
+    EXPECT_EQ(cut.error.rfind("cannot decode the PNG: ", 0), 0u) << cut.error;
 }
 
 }  // namespace
