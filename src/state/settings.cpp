@@ -39,6 +39,7 @@ const std::vector<Field>& fields() {
         {"httpConnectTimeoutMs", "ZENVOR_HTTP_CONNECT_TIMEOUT_MS", &Settings::httpConnectTimeoutMs, false},
         {"httpTimeoutMs", "ZENVOR_HTTP_TIMEOUT_MS", &Settings::httpTimeoutMs, false},
         {"misreadGuard", "ZENVOR_MISREAD_GUARD", &Settings::misreadGuard, false},
+        {"frameAgreement", "ZENVOR_FRAME_AGREEMENT", &Settings::frameAgreement, false},
     };
     return all;
 }
