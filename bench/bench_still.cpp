@@ -28,7 +28,7 @@ namespace {
 using namespace zenvor;
 using Clock = std::chrono::steady_clock;
 
-const char* const kLevels[] = {"clean", "normal", "hard"};
+const char* const kLevels[] = {"clean", "normal", "hard", "small", "edge"};
 
 struct Photo {
     cv::Mat rgba;
@@ -62,8 +62,9 @@ struct Way {
     const char* name;
     bool guard;
     bool ladder;
+    bool whiteIsPaper = true;  // off only for the rules alone
 };
-const Way kWays[] = {{"rules alone", false, false},
+const Way kWays[] = {{"rules alone", false, false, false},
                      {"guard", true, false},
                      {"ladder", false, true},
                      {"guard + ladder", true, true}};
@@ -71,6 +72,7 @@ const Way kWays[] = {{"rules alone", false, false},
 scan::SheetReading ReadOne(const Photo& photo, const Way& way) {
     scan::ReadOptions options;
     options.guard = way.guard;
+    options.whiteIsPaper = way.whiteIsPaper;
     options.key = std::string(scan::LayoutForCode(photo.truth.code)->capacity, 'A');
     return way.ladder ? scan::ReadStill(photo.rgba, options).reading
                       : scan::ReadSheet(photo.rgba, options);
@@ -172,6 +174,7 @@ void BM_StillUnreadable(benchmark::State& state, Way way) {
     const Photo photo{photos[state.range(0)], {}};
     scan::ReadOptions options;
     options.guard = way.guard;
+    options.whiteIsPaper = way.whiteIsPaper;
     for (auto _ : state) {
         const scan::SheetReading r = way.ladder ? scan::ReadStill(photo.rgba, options).reading
                                                 : scan::ReadSheet(photo.rgba, options);

@@ -29,7 +29,7 @@ void AddFillOptions(CLI::App& app, std::string& answers, bool& answersSet, std::
 
 void AddMarkOptions(CLI::App& app, MarkOptions& marks) {
     app.add_option("--mark-size", marks.side,
-                   "outer side of the registration marks, sheet px (40; 24 to 60)");
+                   "outer side of the registration marks, sheet px (40; 24 to 56)");
     app.add_option("--centre-size", marks.centre,
                    "side of the marks' dark centre square, sheet px (16; at least 2, and "
                    "frame and ring 3 px each)");
@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
         "photo", "write simulated camera frames of a filled form, each with a truth JSON");
     AddSheetOptions(*photoApp, photo.layout, photo.paper);
     AddFillOptions(*photoApp, photo.answers, photo.answersSet, photo.number, photo.numberSet);
-    photoApp->add_option("--level", photo.level, "picture difficulty")
-        ->check(CLI::IsMember({"clean", "normal", "hard"}))
+    photoApp->add_option("--level", photo.level,
+                         "picture difficulty; small: the sheet far off, edge: its paper off the frame")
+        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge"}))
         ->default_val("normal");
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
         ->check(CLI::Range(1, 10000))

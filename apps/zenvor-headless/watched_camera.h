@@ -28,9 +28,9 @@ public:
     const cv::Mat* currentFrame() const override { return inner_->currentFrame(); }
     bool didUpdateThisFrame() const override { return inner_->didUpdateThisFrame(); }
     bool isPlaying() const override { return inner_->isPlaying(); }
-    void stop() override { inner_->stop(); }
     void pause() override { inner_->pause(); }
     void play() override { inner_->play(); }
+    void stop() override { inner_->stop(); }
     bool isFrontFacing() const override { return inner_->isFrontFacing(); }
     void setFlipHorizontal(bool flip) override { inner_->setFlipHorizontal(flip); }
     void setDimFrontCameraWorkaround(bool on) override { inner_->setDimFrontCameraWorkaround(on); }

@@ -41,6 +41,23 @@ std::unique_ptr<poppler::document> openPdf(const std::string& path, std::string&
     return doc;
 }
 
+// The document each reading thread has open: pages of one PDF are read one after
+// another, and parsing the file again for every page would cost more than the page.
+// Documents are never shared between threads.
+struct OpenPdf {
+    std::string path;
+    std::unique_ptr<poppler::document> doc;
+};
+thread_local OpenPdf openOnThisThread;
+
+poppler::document* pdfOnThisThread(const std::string& path, std::string& error) {
+    if (openOnThisThread.doc == nullptr || openOnThisThread.path != path) {
+        openOnThisThread.doc = openPdf(path, error);
+        openOnThisThread.path = openOnThisThread.doc ? path : std::string();
+    }
+    return openOnThisThread.doc.get();
+}
+
 }  // namespace
 
 double PdfRenderDpi(double widthPoints, double heightPoints) {
@@ -60,8 +77,8 @@ PageCount CountPdfPages(const std::string& path) {
 Decoded RenderPdfPage(const std::string& path, int page) {
     Decoded out;
     PopplerMessages messages(&out.warnings);
-    auto doc = openPdf(path, out.error);
-    if (!doc) return out;
+    poppler::document* doc = pdfOnThisThread(path, out.error);
+    if (doc == nullptr) return out;
     std::unique_ptr<poppler::page> p(doc->create_page(page - 1));
     if (!p) {
         out.error = "no page " + std::to_string(page);

@@ -138,6 +138,10 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     if (found.outcome != LookupReply::Outcome::Found) {
         err << "zenvor-scan: test lookup for \"" << options.qr << "\" failed: " << found.message
             << (error.empty() ? "" : " (" + error + ")") << "\n";
+        if (token.empty())
+            err << "zenvor-scan: no sign-in token was given: pipe one in with --token -, set "
+                   "ZENVOR_TOKEN, or sign in with the app once (zenvor-server --token-file FILE "
+                   "writes one for the tools)\n";
         return std::nullopt;
     }
     if (app.count("--key") == 0) read.key = found.test.answers;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace zenvor::server {
 
@@ -38,24 +39,35 @@ void addressOf(const sockaddr_storage& addr, std::string& ip, int& port) {
     ip = text;
 }
 
-// One request's reads share a deadline; a silence longer than the read gap
-// ends it too. A read past either gives an error, which ends the connection.
+// The reads of one connection, buffered (the request head is read a byte at a
+// time). Each request's reads share a deadline; a silence longer than the read
+// gap ends it too. A read past either gives an error, which ends the connection.
 class DeadlineStream final : public httplib::Stream {
 public:
-    DeadlineStream(socket_t sock, const ConnectionLimits& limits)
-        : sock_(sock), limits_(limits),
-          deadline_(SteadyClock::now() + std::chrono::seconds(limits.requestSeconds)) {}
+    DeadlineStream(socket_t sock, const ConnectionLimits& limits) : sock_(sock), limits_(limits) {}
 
-    bool is_readable() const override { return waitFor(sock_, POLLIN, readWaitMs()); }
+    void startRequest() { deadline_ = SteadyClock::now() + std::chrono::seconds(limits_.requestSeconds); }
+    bool hasBuffered() const { return next_ < buffer_.size(); }
+
+    bool is_readable() const override { return hasBuffered() || waitFor(sock_, POLLIN, readWaitMs()); }
     bool is_writable() const override { return waitFor(sock_, POLLOUT, limits_.writeSeconds * 1000); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (!is_readable()) return -1;
-        ssize_t n;
-        do {
-            n = ::recv(sock_, ptr, size, 0);
-        } while (n < 0 && errno == EINTR);
-        return n;
+        if (!hasBuffered()) {
+            if (!is_readable()) return -1;
+            buffer_.resize(kBufferBytes);
+            ssize_t n;
+            do {
+                n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+            } while (n < 0 && errno == EINTR);
+            buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            next_ = 0;
+            if (n <= 0) return n;
+        }
+        const std::size_t n = std::min(size, buffer_.size() - next_);
+        std::memcpy(ptr, buffer_.data() + next_, n);
+        next_ += n;
+        return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char* ptr, size_t size) override {
@@ -86,9 +98,12 @@ private:
         return static_cast<int>(std::min<long long>(left, limits_.readGapSeconds * 1000LL));
     }
 
+    static constexpr std::size_t kBufferBytes = 4096;
     socket_t sock_;
     const ConnectionLimits& limits_;
-    SteadyClock::time_point deadline_;
+    SteadyClock::time_point deadline_ = SteadyClock::now();
+    std::vector<char> buffer_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace
@@ -159,9 +174,12 @@ bool GuardedServer::awaitRequest(socket_t sock, int seconds) const {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
+    DeadlineStream stream(sock, limits_);
     for (int served = 0; served < limits_.requestsPerConnection; ++served) {
-        if (!awaitRequest(sock, served == 0 ? limits_.readGapSeconds : limits_.idleSeconds)) break;
-        DeadlineStream stream(sock, limits_);
+        if (!stream.hasBuffered() &&
+            !awaitRequest(sock, served == 0 ? limits_.readGapSeconds : limits_.idleSeconds))
+            break;
+        stream.startRequest();
         bool closed = false;
         const bool last = served + 1 == limits_.requestsPerConnection;
         const bool ok = process_request(stream, last, closed, [&](httplib::Request& req) {

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     if (app::AsksForHelp(argc, argv)) return app::ParseOptions(argc, argv, scenes).exitCode.value_or(0);
     // The web view shares OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    desktop::RegisterMessageScheme();  // before Qt WebEngine starts
     QApplication qt(argc, argv);  // takes Qt's own options out of argv
     const app::ParsedOptions parsed = app::ParseOptions(argc, argv, scenes);
     if (parsed.exitCode) return *parsed.exitCode;
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     shell.seconds = o.seconds;
 
     // A flow may switch the camera between screens.
-    auto cameraSource = std::make_shared<std::string>(platform.settings.camera);
+    auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
     std::vector<desktop::flow::Step> flowSteps;
     if (!o.flow.empty()) {
         try {
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    Services services = platform.services(device, desktop::MakeCameraFactory(cameraSource, platform.log));
+    Services services = platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
     // The sign-in screen's web view lies over the shell's scene view.
     desktop::DesktopShell* shellWindow = nullptr;
     services.webView = desktop::MakeWebViewFactory(
@@ -90,7 +91,12 @@ int main(int argc, char** argv) {
     if (!o.flow.empty()) {
         desktop::flow::FlowRunOptions run;
         run.shots = o.shots;
-        run.cameraSource = cameraSource;
+        run.cameras = cameras;
+        // As a new process would: the shared state anew, the stored preferences kept.
+        run.relaunch = [&platform, &window, first = shell.firstScene] {
+            ResetMyData(platform.settings);
+            window.engine().loadScene(first);
+        };
         run.name = o.flow.stem().string();
         flow = std::make_unique<desktop::flow::FlowRunner>(window, std::move(flowSteps), std::move(run));
     }

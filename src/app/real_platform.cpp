@@ -32,6 +32,7 @@ HttpOptions httpOptions(const Settings& s) {
     HttpOptions o;
     o.connectTimeoutMs = s.httpConnectTimeoutMs;
     o.totalTimeoutMs = s.httpTimeoutMs;
+    o.maxReplyBytes = s.httpMaxReplyBytes;
     return o;
 }
 
@@ -58,7 +59,7 @@ Services RealPlatform::services(Device& device, CameraFactory camera) {
     std::error_code ignored;
     std::filesystem::create_directories(data, ignored);
     return Services{log,    clock, random, *preferences, device, &http, &settings, camera,
-                    Assets::locateFolder(), data, nullptr, {}, &push, &network};
+                    Assets(), data, nullptr, {}, &push, &network};
 }
 
 void RegisterAllScenes(SceneRegistry& registry) {

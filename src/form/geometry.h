@@ -110,7 +110,7 @@ double PaperMarginInMarks(const FormGeometry& geometry);
 // frame and the light ring must stay wide enough to be two edge lines each.
 struct MarkLimits {
     double minSide = 24;
-    double maxSide = 60;
+    double maxSide = 56;
     double minCentre = 2;
     double minFrame = 3;        // frame and ring width each
     double minPaperMargin = 1;  // mark sides of paper between a corner mark and the edge

@@ -100,6 +100,19 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
         s.jitterDeg = 0.4;
         return s;
     }
+    if (level == "small" || level == "edge") {
+        s = *PhotoSettingsForLevel("hard");
+        if (level == "small") {
+            s.coverageMin = 0.4;
+            s.coverageMax = 0.46;
+        } else {
+            s.coverageMin = 0.88;
+            s.coverageMax = 0.98;
+            s.offset = 1;
+            s.frameMargin = 0.75;
+        }
+        return s;
+    }
     if (level == "hard") {
         s.coverageMin = 0.45;
         s.coverageMax = 0.95;
@@ -188,7 +201,8 @@ SheetPose PhotoSimulator::RandomPose() {
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
             y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
-        const double margin = geometry_.mark.side * (x1 - x0) / scan::kSheetWidth;
+        const double margin =
+            settings_.frameMargin * geometry_.mark.side * (x1 - x0) / scan::kSheetWidth;
         const double fit = std::min((f.width - 2 * margin) / (x1 - x0),
                                     (f.height - 2 * margin) / (y1 - y0));
         if (fit < 1 && attempt < 8) {

@@ -26,6 +26,7 @@ struct PhotoSettings {
     double tiltDeg = 3;           // ± tilt about each axis in the paper's plane
     double focalFrames = 1.0;     // focal length in frame widths (1: about 53 degrees across)
     double offset = 0.5;          // how far off centre, as a part of the free room (0..1)
+    double frameMargin = 1;       // least room between a mark's centre and the frame edge, mark sides
     double blurMin = 0.3;         // defocus: Gaussian sigma in frame pixels
     double blurMax = 0.5;
     double noise = 1.5;           // sensor noise sigma, 8-bit levels
@@ -41,7 +42,9 @@ struct PhotoSettings {
     double jitterDeg = 0.2;       // hand-held: ± roll and tilt change between frames
 };
 
-// "clean", "normal" or "hard".
+// "clean", "normal" or "hard"; "small" (hard conditions, the sheet far off: corner
+// marks about 25 px across at 1280 x 720) and "edge" (hard conditions, the sheet near
+// and off centre: its paper runs off the frame while the marks stay inside).
 std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level);
 
 // Where the sheet is: the marked area's centre shift from the frame centre (frame

@@ -12,12 +12,15 @@
 
 namespace zenvor {
 
-inline constexpr std::string_view kInPageMessagePrefix = "zenvor://";
+inline constexpr std::string_view kInPageMessageScheme = "zenvor:";
 
+// "zenvor://PATH?..." or "zenvor:PATH?...", the scheme in any letter case. The
+// second form keeps PATH's letter case through URL types that fold the host part
+// of "//PATH" to lower case, as Qt's does.
 inline bool IsInPageMessage(std::string_view url) {
-    if (url.size() < kInPageMessagePrefix.size()) return false;
-    for (std::size_t i = 0; i < kInPageMessagePrefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) != kInPageMessagePrefix[i]) return false;
+    if (url.size() < kInPageMessageScheme.size()) return false;
+    for (std::size_t i = 0; i < kInPageMessageScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kInPageMessageScheme[i]) return false;
     }
     return true;
 }
@@ -44,12 +47,14 @@ inline std::string PercentDecode(std::string_view text) {
     return out;
 }
 
-// The message of a zenvor:// address, or nothing for any other address. The path
+// The message of a zenvor: address, or nothing for any other address. The path
 // keeps its letter case; a trailing "/" is dropped. Of an argument given twice the
 // first counts; a fragment is ignored.
 inline std::optional<WebMessage> ParseInPageMessage(std::string_view url, std::string pageUrl) {
     if (!IsInPageMessage(url)) return std::nullopt;
-    std::string_view rest = url.substr(kInPageMessagePrefix.size());
+    std::string_view rest = url.substr(kInPageMessageScheme.size());
+    if (rest.substr(0, 2) == "//") rest.remove_prefix(2);
+    else if (rest.substr(0, 1) == "/") return std::nullopt;  // neither form
     rest = rest.substr(0, rest.find('#'));
     const std::size_t q = rest.find('?');
     std::string_view path = rest.substr(0, q);

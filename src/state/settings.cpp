@@ -38,6 +38,7 @@ const std::vector<Field>& fields() {
         {"camera", "ZENVOR_CAMERA", &Settings::camera, false},
         {"httpConnectTimeoutMs", "ZENVOR_HTTP_CONNECT_TIMEOUT_MS", &Settings::httpConnectTimeoutMs, false},
         {"httpTimeoutMs", "ZENVOR_HTTP_TIMEOUT_MS", &Settings::httpTimeoutMs, false},
+        {"httpMaxReplyBytes", "ZENVOR_HTTP_MAX_REPLY_BYTES", &Settings::httpMaxReplyBytes, false},
         {"misreadGuard", "ZENVOR_MISREAD_GUARD", &Settings::misreadGuard, false},
         {"frameAgreement", "ZENVOR_FRAME_AGREEMENT", &Settings::frameAgreement, false},
     };

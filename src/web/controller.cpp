@@ -151,7 +151,10 @@ void controller::login(const WebMessage& message) {
         preferences.remove(prefkey::password);
     }
     state.locationUrl = location;
-    webView->load(StartPageAddress(state, location));
+    const std::string address = StartPageAddress(state, location);
+    if (address != state.mainUrl + location)
+        log().error("giris: the start page of \"login\" leads off the main server; opening its root");
+    webView->load(address);
 }
 
 void controller::registerPushToken(const std::string& token) {

@@ -1,6 +1,9 @@
 #include "web/web_addresses.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "platform/in_page_message.h"
 
 namespace zenvor::web {
 namespace {
@@ -31,7 +34,13 @@ std::string TokenSignInAddress(const MyData& state, const std::string& token) {
 }
 
 std::string StartPageAddress(const MyData& state, const std::string& location) {
-    return state.mainUrl + location;
+    const bool path = location.size() >= 1 && location[0] == '/' && location.rfind("//", 0) != 0 &&
+                      location.find('\\') == std::string::npos &&
+                      std::none_of(location.begin(), location.end(),
+                                   [](unsigned char c) { return c <= 0x20 || c == 0x7F; });
+    const std::string address = state.mainUrl + location;
+    if (path && SameOrigin(address, state.mainUrl)) return address;
+    return state.mainUrl + "/";
 }
 
 std::string LoggableAddress(const std::string& url) {

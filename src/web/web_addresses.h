@@ -11,7 +11,9 @@ std::string SignInPageAddress(const MyData& state);
 // mainUrl + auto_login + token + "&corporation=" + kurumkodu; the token and the
 // code are percent-encoded, so that no stored value can add arguments.
 std::string TokenSignInAddress(const MyData& state, const std::string& token);
-// mainUrl + the start page path the sign-in page gave.
+// mainUrl + the start page path the sign-in page gave, when that address stays on
+// the main server's site; otherwise mainUrl + "/". A message's location is
+// outside input: "@host", "//host", ":port" or "\\host" would lead elsewhere.
 std::string StartPageAddress(const MyData& state, const std::string& location);
 
 // The address without its query and fragment: what may be logged (a sign-in by

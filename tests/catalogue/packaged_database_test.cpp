@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "catalogue/database_location.h"
+#include "platform/engine/assets.h"
 #include "catalogue_fixture.h"
 
 namespace zenvor::testing {
@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 class PackagedDatabase : public CatalogueFixture {
 protected:
     DatabaseManager Packaged() {
-        const auto folder = PackagedAssetsFolder([](std::string_view) { return std::nullopt; });
+        const auto folder = Assets().databaseFolder();
         EXPECT_TRUE(fs::exists(folder / kDatabaseFileName)) << folder;
         return DatabaseManager({folder, data(), {}}, log);
     }

@@ -44,6 +44,10 @@ export FLOW_WORK=$WORK FLOW_DATA=$HERE/data
 "$BIN/zenvor-form" photo --layout 20 --answers "ADBECBECADCADBEDBECA" --number 12345 --level clean \
   --frames 3 --out "$WORK/sheet" >/dev/null
 
+# Chromium refuses root without this (CI runs as root).
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+rm -f "$OUT/$NAME.log"
+
 # A home of its own: no stored province, token or preferences from another run.
 set +e
 env -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= \
@@ -51,6 +55,15 @@ env -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_CONFIG_HOME= XDG_DATA_HO
   "$BIN/zenvor" --flow "$FLOW" --shots "$OUT/shots" --log "$OUT/$NAME.log"
 CODE=$?
 set -e
+# The sign-in secrets never reach the log, the preferences or any other file in clear.
+if [ "$CODE" = 0 ]; then
+  for secret in "$TEACHER_PASSWORD" "$STUDENT_PASSWORD"; do
+    if grep -rqF -- "$secret" "$OUT/$NAME.log" "$WORK/home" 2>/dev/null; then
+      echo "run_flow: $NAME wrote a password in clear"
+      CODE=1
+    fi
+  done
+fi
 if [ "$CODE" != 0 ]; then
   echo "run_flow: $NAME failed (exit $CODE); log: $OUT/$NAME.log"
   tail -n 30 "$OUT/$NAME.log" || true

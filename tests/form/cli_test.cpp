@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -56,6 +59,58 @@ TEST_F(FormCli, PhotoWritesFramesWhoseTruthTheReaderConfirms) {
                      cv::COLOR_BGR2RGBA);
         EXPECT_TRUE(ReadsAs(scan::ReadSheet(rgba, ReadAll(scan::kLayouts[2])), *truth)) << stem;
     }
+}
+
+TEST_F(FormCli, TheFormatFollowsTheFileName) {
+    EXPECT_EQ(Run("blank --out " + (dir_ / "f.png").string()), 0);
+    EXPECT_FALSE(cv::imread((dir_ / "f.png").string()).empty()) << "a PNG under a .png name";
+    EXPECT_EQ(Run("blank --out " + (dir_ / "g.pdf").string()), 0);
+    std::ifstream pdf(dir_ / "g.pdf");
+    std::string magic(4, ' ');
+    pdf.read(magic.data(), 4);
+    EXPECT_EQ(magic, "%PDF");
+}
+
+// Bad usage exits with 2 and names the value and the limit.
+TEST_F(FormCli, RefusalsNameTheValueAndTheLimit) {
+    const std::string out = " --out " + (dir_ / "f.png").string();
+    const std::string photo = " --out " + dir_.string();
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"blank --out " + (dir_ / "f.jpg").string(), "name a .pdf or .png file"},
+        {"blank --format pdf" + out, "--format pdf does not match --out"},
+        {"blank --layout 25" + out, "25 not in {20,30,40}"},
+        {"photo --size 8000x8000" + photo, "--size 8000x8000: from 160x120 up to 4096"},
+        {"photo --size 12" + photo, "--size 12: give it as WIDTHxHEIGHT"},
+        {"photo --answers XBC" + photo, "character 1 is 'X'"},
+        {"photo --answers " + std::string(21, 'A') + photo, "21 characters, the 20-question form holds 20"},
+        {"photo --number 12a" + photo, "character 3 is 'a'"},
+        {"blank --mark-size 70" + out, "mark size 70: from 24 to 56"},
+        {"blank --centre-size 1" + out, "centre square 1: at least 2"},
+        {"blank --centre-size 30" + out, "at most 28 for a mark of 40"},
+        {"blank --orientation-y -300" + out, "orientation mark at y -300 leaves"},
+        {"blank --orientation-y 90" + out, "orientation mark at y 90: from"},
+    };
+    for (const auto& c : cases) {
+        const std::string command = tool_.string() + " " + c.args + " 2>&1 >/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string err;
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, pipe) != nullptr) err += buf;
+        EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 2) << c.args;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << "\n" << err;
+    }
+}
+
+TEST_F(FormCli, AStackIsAPdfWithTheTruthOfEveryPage) {
+    ASSERT_EQ(Run("stack --pages 4 --out " + (dir_ / "s.pdf").string()), 0);
+    std::ifstream in(dir_ / "s.json");
+    const auto truth = nlohmann::json::parse(in);
+    ASSERT_EQ(truth.size(), 4u);
+    EXPECT_EQ(truth[1]["code"], "00010");
+    EXPECT_EQ(truth[3]["page"], 4);
 }
 
 TEST_F(FormCli, RejectsWhatDoesNotFit) {

@@ -1,1 +1,1 @@
-set(TEST_LIBS zenvor_form)
+set(TEST_LIBS zenvor_form nlohmann_json::nlohmann_json)

@@ -18,11 +18,13 @@ TEST_F(HomeMenus, SideMenuTogglesAndAMenuEntryShowsOnlyItsPanel) {
     auto& s = Open();
     EXPECT_FALSE(s.menuCanvas->shown());
     s.press("menuButtonClick");
+    host.runner().seconds(0.5);  // its animation
     EXPECT_TRUE(s.menuCanvas->shown());
     s.press("menuButtonClick");
     EXPECT_FALSE(s.menuCanvas->shown());
 
     s.press("menuButtonClick");
+    host.runner().seconds(0.5);
     s.press("MenuIletisim");
     EXPECT_TRUE(s.menuIletisim->shown());
     for (Group* other : {s.menuAnasayfa, s.menuGuncelle, s.menuCikis, s.menuNasil, s.menuCanvas})
@@ -37,6 +39,44 @@ TEST_F(HomeMenus, SideMenuTogglesAndAMenuEntryShowsOnlyItsPanel) {
     EXPECT_FALSE(s.info_optik_dikey->shown());
     s.press("CikisEvet");
     EXPECT_EQ(host.device.quits, 1);
+}
+
+TEST_F(HomeMenus, TheSideMenuSlidesInAndOutWithItsTouchesFollowingAtOnce) {
+    auto& s = Open();
+    Group& menu = *s.menuCanvas;
+    const double openX = 0, width = 700;  // the layout's place
+    EXPECT_EQ(menu.place.x, openX - width) << "a hidden menu waits off to the left";
+
+    s.press("menuButtonClick");
+    EXPECT_TRUE(menu.blocksInput) << "takes touches from the press on";
+    host.runner().frames(5);
+    EXPECT_GT(menu.opacity, 0);
+    EXPECT_LT(menu.opacity, 1);
+    EXPECT_GT(menu.place.x, openX - width);
+    EXPECT_LT(menu.place.x, openX);
+    host.runner().seconds(0.5);
+    EXPECT_EQ(menu.opacity, 1);
+    EXPECT_EQ(menu.place.x, openX);
+
+    // A menu entry closes it the same way; the panel changes at once.
+    s.press("MenuGuncelle");
+    EXPECT_TRUE(s.menuGuncelle->shown());
+    EXPECT_FALSE(menu.blocksInput) << "lets touches through from the press on";
+    EXPECT_FALSE(menu.shown());
+    host.runner().frames(5);
+    EXPECT_GT(menu.opacity, 0) << "still fading";
+    host.runner().seconds(0.5);
+    EXPECT_EQ(menu.opacity, 0);
+    EXPECT_EQ(menu.place.x, openX - width);
+
+    // The how-to entry closes it without the animation, even half open.
+    s.press("menuButtonClick");
+    host.runner().frames(5);
+    s.press("MenuNasil");
+    EXPECT_EQ(menu.opacity, 0);
+    host.runner().seconds(0.5);
+    EXPECT_EQ(menu.opacity, 0) << "no tween lingers";
+    EXPECT_FALSE(menu.shown());
 }
 
 TEST_F(HomeMenus, EveryRouteLoadsItsScene) {

@@ -1,2 +1,3 @@
 find_package(OpenSSL REQUIRED)
-set(TEST_LIBS zenvor_net PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+find_package(ZLIB REQUIRED)
+set(TEST_LIBS zenvor_net PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB Threads::Threads)

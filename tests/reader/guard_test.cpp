@@ -1,5 +1,6 @@
 #include "scan/reader/guard.h"
 
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "form/filled_form.h"
+#include "form/geometry.h"
 #include "form/photo.h"
 #include "misread_fixtures.h"
 #include "scan/reader/read_sheet.h"
@@ -267,6 +269,65 @@ TEST(SheetGuard, DropsNoFrameOfAGoodSheetInTheSamplePhotos) {
         }
     }
     EXPECT_GE(judged, 40);
+}
+
+}  // namespace
+}  // namespace zenvor::scan
+
+namespace zenvor::scan {
+namespace {
+
+// Forms printed by others: marks of other sizes, a smaller centre square, the
+// orientation mark higher or lower. Hand-held photos at 1280 x 720; every frame the
+// rules alone read right must pass the guard. Prints one row per form.
+TEST(SheetGuard, DropsNoFrameOfAnyConformingFormVariant) {
+    struct Variant {
+        const char* name;
+        double side, centre, orientationY;
+    };
+    const Variant variants[] = {
+        {"house form 40/16, y -60", 40, 16, -60},
+        {"smallest centre square 3", 40, 3, -60},
+        {"centre square 4", 40, 4, -60},
+        {"largest marks 56/22", 56, 22, -60},
+        {"smallest marks 24/8", 24, 8, -60},
+        {"orientation mark high, y -160", 40, 16, -160},
+        {"orientation mark low, y 40", 40, 16, 40},
+    };
+    constexpr int kSheets = 6, kFrames = 2;
+    for (const Variant& v : variants) {
+        form::FormGeometry geometry = form::FormGeometryFor(form::Paper::A4);
+        form::SetMarkSize(geometry, v.side, v.centre);
+        geometry.orientationMark.y = v.orientationY;
+        ASSERT_EQ(form::MarkRefusal(geometry), "") << v.name;
+        std::mt19937_64 students(31);
+        int readByRules = 0, dropped = 0, rightWithGuard = 0;
+        for (int s = 0; s < kSheets; ++s) {
+            const Layout& layout = kLayouts[s % 3];
+            const form::FilledForm filled = form::RandomForm(layout, students);
+            const auto shots = form::SimulateHandHeld(geometry, filled, *form::PhotoSettingsForLevel("normal"),
+                                                      kFrames, 500 + s);
+            for (const auto& shot : shots) {
+                ReadOptions options = Exact();
+                options.key = std::string(layout.capacity, 'A');
+                const SheetReading exact = ReadSheet(shot.rgba, options);
+                const auto right = [&](const SheetReading& r) {
+                    return r.read && r.code == shot.truth.code && r.answers.answers == shot.truth.answers &&
+                           r.numberText == shot.truth.number;
+                };
+                if (!right(exact)) continue;
+                ++readByRules;
+                options.guard = true;
+                const SheetReading guarded = ReadSheet(shot.rgba, options);
+                if (right(guarded)) ++rightWithGuard;
+                else ++dropped;
+                EXPECT_TRUE(right(guarded)) << v.name << ", sheet " << s << ": " << guarded.reason;
+            }
+        }
+        std::printf("%-32s %2d of %2d frames read right by the rules, %d dropped by the guard\n", v.name,
+                    readByRules, kSheets * kFrames, dropped);
+        EXPECT_GE(readByRules, kSheets * kFrames / 2) << v.name;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "scan/reader/still.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "form/filled_form.h"
+#include "form/geometry.h"
+#include "form/photo.h"
 #include "misread_fixtures.h"
 
 namespace zenvor::scan {
@@ -131,6 +135,38 @@ TEST(ReadStill, NoRungMisreadsWhatTheGuardDropped) {
         } else {
             EXPECT_EQ(guarded.reading.reason.rfind("guard: ", 0), 0u) << c.name;
         }
+    }
+}
+
+}  // namespace
+}  // namespace zenvor::scan
+
+namespace zenvor::scan {
+namespace {
+
+// Sheets far from the camera (corner marks about 25 px at 1280 x 720) under hard
+// light: the first try loses a mark to blur, the ladder's sharpened rung finds all
+// five, and what it reads is the truth.
+TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
+    const struct {
+        int layout;
+        std::uint64_t seed;
+    } cases[] = {{2, 1011}, {1, 1115}, {0, 1054}};
+    for (const auto& c : cases) {
+        const Layout& layout = kLayouts[c.layout];
+        std::mt19937_64 student(c.seed);
+        const form::FilledForm filled = form::RandomForm(layout, student);
+        const auto shot = form::SimulateHandHeld(form::FormGeometryFor(form::Paper::A4), filled,
+                                                 *form::PhotoSettingsForLevel("small"), 1, c.seed)[0];
+        ReadOptions options;
+        options.key = std::string(layout.capacity, 'A');
+        const std::string row = "seed " + std::to_string(c.seed);
+        EXPECT_FALSE(ReadSheet(shot.rgba, options).read) << row << ": the first try reads it already";
+        const StillReading still = ReadStill(shot.rgba, options);
+        ASSERT_TRUE(still.reading.read) << row << ": " << still.reading.reason;
+        EXPECT_EQ(still.reading.code, shot.truth.code) << row;
+        EXPECT_EQ(still.reading.answers.answers, shot.truth.answers) << row;
+        EXPECT_EQ(still.reading.numberText, shot.truth.number) << row;
     }
 }
 

@@ -99,14 +99,14 @@ TEST_F(ReviewScreen, TapsChangeTheAnswerListButNotTheCounts) {
     Catalogue({MakeTest("201", "ABCDE")});
     optikSourceSonuc& s = Open("201", A{"A", "B", " ", " ", " "});
 
-    ASSERT_TRUE(s.tap("gridLayout/2/B/btnB"));
+    ASSERT_TRUE(s.tap("gridLayout/2/btnB"));
     EXPECT_EQ(mydata().ogrDersCevaplar[2], "B");
     EXPECT_EQ(s.row(2)->B->color, kMarked);
-    ASSERT_TRUE(s.tap("gridLayout/0/cgD/D/btnD"));  // another choice moves the mark
+    ASSERT_TRUE(s.tap("gridLayout/0/cgD/btnD"));  // another choice moves the mark
     EXPECT_EQ(mydata().ogrDersCevaplar[0], "D");
     EXPECT_EQ(s.row(0)->A->color, kUnmarked);
     EXPECT_EQ(s.row(0)->D->color, kMarked);
-    ASSERT_TRUE(s.tap("gridLayout/1/B/btnB"));  // the marked choice again clears the question
+    ASSERT_TRUE(s.tap("gridLayout/1/btnB"));  // the marked choice again clears the question
     EXPECT_EQ(mydata().ogrDersCevaplar[1], " ");
     EXPECT_EQ(s.row(1)->B->color, kUnmarked);
 
@@ -120,7 +120,7 @@ TEST_F(ReviewScreen, TapsChangeTheAnswerListButNotTheCounts) {
 TEST_F(ReviewScreen, RemovingARowDropsOnlyThatRow) {
     Catalogue({MakeTest("201", "ABC")});
     optikSourceSonuc& s = Open("201", A{"A", "B", "C"});
-    s.press("OnRemoveItem", s.widgets().find("gridLayout/1/A/btnA"));
+    s.press("OnRemoveItem", s.widgets().find("gridLayout/1/btnA"));
     EXPECT_EQ(s.gridLayout->rowCount(), 2);
     EXPECT_EQ(s.row(1), nullptr);
     EXPECT_NE(s.row(2), nullptr);

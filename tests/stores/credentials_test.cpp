@@ -172,5 +172,28 @@ TEST(OpenDefaultPreferences, WithoutASecretServiceUsesFilesInTheConfigurationFol
     EXPECT_FALSE(log.contains(kToken));
 }
 
+// The stronger choice where no Secret Service runs: nothing on disk, signed in for
+// the run only.
+TEST(OpenDefaultPreferences, RequiringTheSecretServiceNeverWritesTheSealedFile) {
+    TempDir dir;
+    const std::string home = dir.path().string();
+    auto env = [&](std::string_view n) -> std::optional<std::string> {
+        if (n == "HOME") return home;
+        if (n == "ZENVOR_CREDENTIALS") return std::string("secret-service");
+        return std::nullopt;  // no session bus
+    };
+    MemoryLog log;
+    {
+        auto prefs = openDefaultPreferences(log, env);
+        prefs->set("token", kToken);
+        EXPECT_EQ(prefs->get("token"), kToken);
+    }
+    const auto folder = dir.path() / ".config" / "zenvor";
+    EXPECT_FALSE(std::filesystem::exists(folder / "credentials.sealed"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "credentials.key"));
+    EXPECT_TRUE(log.contains("for this run only"));
+    EXPECT_FALSE(openDefaultPreferences(log, env)->get("token"));
+}
+
 }  // namespace
 }  // namespace zenvor

@@ -43,6 +43,24 @@ TEST(ChooseStartAddress, Table) {
     }
 }
 
+TEST(StartPageAddress, StaysOnTheMainServer) {
+    MyData state;
+    state.mainUrl = "http://127.0.0.1:8080";
+    struct Row { const char* location; const char* expect; };
+    const Row rows[] = {
+        {"/anasayfa.php", "http://127.0.0.1:8080/anasayfa.php"},
+        {"/a/b.php?x=1#y", "http://127.0.0.1:8080/a/b.php?x=1#y"},
+        {"@evil.example/", "http://127.0.0.1:8080/"},
+        {"//evil.example/", "http://127.0.0.1:8080/"},
+        {"/\\evil.example/", "http://127.0.0.1:8080/"},
+        {":8081/other-port", "http://127.0.0.1:8080/"},
+        {".evil.example/", "http://127.0.0.1:8080/"},
+        {"/x\ty", "http://127.0.0.1:8080/"},
+        {"", "http://127.0.0.1:8080/"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(StartPageAddress(state, row.location), row.expect) << row.location;
+}
+
 TEST(TokenSignInAddress, StoredValuesCannotAddArguments) {
     MyData state;
     state.mainUrl = "http://m";

@@ -34,6 +34,11 @@ TEST(InPageMessage, OddShapes) {
     EXPECT_TRUE(kept->has("flag"));
     EXPECT_EQ(kept->arg("x"), "%zz");  // bad escape left alone; the first of two counts
 
+    auto noSlashes = ParseInPageMessage("zenvor:Login?Test_No=1", "");
+    ASSERT_TRUE(noSlashes);
+    EXPECT_EQ(noSlashes->path, "Login");
+    EXPECT_EQ(noSlashes->arg("Test_No"), "1");
+
     EXPECT_FALSE(ParseInPageMessage("http://main.test/login", ""));
     EXPECT_FALSE(ParseInPageMessage("zenvor:/login", ""));
 }

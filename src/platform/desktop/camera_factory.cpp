@@ -13,12 +13,12 @@ CameraSettings DesktopCameraSettings(CameraSettings requested, const std::string
 }
 
 CameraFactory MakeCameraFactory(std::string source, Log& log) {
-    return MakeCameraFactory(std::make_shared<const std::string>(std::move(source)), log);
+    return MakeCameraFactory([source = std::move(source)] { return source; }, log);
 }
 
-CameraFactory MakeCameraFactory(std::shared_ptr<const std::string> source, Log& log) {
+CameraFactory MakeCameraFactory(std::function<std::string()> source, Log& log) {
     return [source = std::move(source), &log](const CameraSettings& requested) {
-        const CameraSettings settings = DesktopCameraSettings(requested, *source);
+        const CameraSettings settings = DesktopCameraSettings(requested, source());
         log.info("Camera: " + settings.source);
         return std::unique_ptr<CameraSource>(new OpenCvCameraSource(settings, log));
     };

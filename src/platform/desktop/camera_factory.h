@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's cameras: OpenCV over a device number, a video, an image or a folder.
-#include <memory>
+#include <functional>
 #include <string>
 
 #include "platform/engine/services.h"
@@ -13,8 +13,8 @@ namespace zenvor::desktop {
 // start again at their end, so a sample keeps the preview going, and videos play
 // at their own frame rate whatever the window's.
 CameraFactory MakeCameraFactory(std::string source, Log& log);
-// The same, reading `source` whenever a camera opens, so it can change during a run.
-CameraFactory MakeCameraFactory(std::shared_ptr<const std::string> source, Log& log);
+// The same, asking `source` whenever a camera opens, so it can change during a run.
+CameraFactory MakeCameraFactory(std::function<std::string()> source, Log& log);
 
 // The settings a scene's request is opened with.
 CameraSettings DesktopCameraSettings(CameraSettings requested, const std::string& source);

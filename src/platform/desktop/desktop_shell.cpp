@@ -43,6 +43,7 @@ DesktopShell::DesktopShell(const Services& services, DesktopDevice& device,
     if (&services.device != &device)
         throw std::logic_error("DesktopShell: the services must use the shell's device");
     view_ = std::make_unique<SceneView>(*engine_, *sceneSerial_, device_, images_);
+    view_->setRepaintEveryFrame(options_.repaintEveryFrame);
     view_->setWindowTitle(QStringLiteral("Zenvor"));
     view_->resize(options_.windowWidth, options_.windowHeight);
     view_->setMinimumSize(options_.windowWidth / 3, options_.windowHeight / 3);

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop application's window and frame loop: the engine stepped about 60
 // times a second with the real duration of each frame, the scene view repainted
-// after every step, and the run's end (quit, window closed, screenshot taken,
+// after a step that changed what it shows, and the run's end (quit, window closed, screenshot taken,
 // time up, a failure).
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +28,7 @@ struct ShellOptions {
     // With a screenshot: taken as soon as this holds after a frame.
     std::function<bool(Engine&)> screenshotWhen;
     double seconds = 0;                    // > 0: the run ends after this much frame time
+    bool repaintEveryFrame = false;        // true: paint after every frame, changed or not
 };
 
 // Exit codes of a run.

@@ -7,19 +7,20 @@
 
 #include <QImage>
 
+#include "platform/engine/assets.h"
 #include "platform/log.h"
 
 namespace zenvor::desktop {
 
 class ImageCache {
 public:
-    ImageCache(std::filesystem::path assets, Log& log) : assets_(std::move(assets)), log_(log) {}
+    ImageCache(Assets assets, Log& log) : assets_(std::move(assets)), log_(log) {}
 
     // The image, or a null image when the file is missing or unreadable (logged once).
     const QImage& image(std::string_view name);
 
 private:
-    std::filesystem::path assets_;
+    Assets assets_;
     Log& log_;
     std::map<std::string, QImage, std::less<>> images_;
 };

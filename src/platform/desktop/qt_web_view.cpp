@@ -1,11 +1,19 @@
 #include "platform/desktop/qt_web_view.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QShortcut>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <list>
 
 #include "platform/in_page_message.h"
 
@@ -20,26 +28,101 @@ std::string Loggable(const QUrl& url) {
         .toStdString();
 }
 
+constexpr const char kScheme[] = "zenvor";
+
+// What the scheme of an address says about it in the log: the scheme alone, never
+// what follows (a message or a foreign address may carry a token).
+std::string SchemeOnly(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return scheme.isEmpty() ? std::string("an address without a scheme") : "a \"" + scheme.toStdString() + ":\" address";
+}
+
+// Where a top-frame navigation to zenvor:// waits for the scheme handler, so that
+// the handler's request is known to be that navigation (not an image or a fetch)
+// and reaches the page that let it through.
+using MessageSink = std::function<void(const QUrl& url, const QUrl& initiator)>;
+
+class MessageSchemeHandler final : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    // One handler for the profile all views share.
+    static MessageSchemeHandler& On(QWebEngineProfile& profile) {
+        if (auto* installed = profile.urlSchemeHandler(kScheme))
+            return static_cast<MessageSchemeHandler&>(*const_cast<QWebEngineUrlSchemeHandler*>(installed));
+        auto* handler = new MessageSchemeHandler(&profile);
+        profile.installUrlSchemeHandler(kScheme, handler);
+        return *handler;
+    }
+
+    void expect(const QUrl& url, QObject* page, MessageSink sink) {
+        pending_.push_back({url, QPointer<QObject>(page), std::move(sink)});
+        if (pending_.size() > 16) pending_.pop_front();  // navigations that never reached here
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const QUrl url = job->requestUrl();
+        const QUrl initiator = job->initiator();
+        // Never a page to show: the navigation ends here and the page stays.
+        job->fail(QWebEngineUrlRequestJob::RequestAborted);
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+            if (it->url != url) continue;
+            Pending found = std::move(*it);
+            pending_.erase(it);
+            if (found.page && found.sink) found.sink(url, initiator);
+            return;
+        }
+    }
+
+private:
+    struct Pending {
+        QUrl url;
+        QPointer<QObject> page;
+        MessageSink sink;
+    };
+    std::list<Pending> pending_;
+};
+
 }  // namespace
+
+void RegisterMessageScheme() {
+    QWebEngineUrlScheme scheme(kScheme);
+    // Path syntax: no host part for Chromium to fold to lower case.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
 
 class QtWebView::Page final : public QWebEnginePage {
 public:
-    Page(QObject* parent, std::function<void(const QUrl&, bool)> caught)
-        : QWebEnginePage(parent), caught_(std::move(caught)) {}
+    Page(QObject* parent, Log& log, MessageSink sink)
+        : QWebEnginePage(parent), log_(log), sink_(std::move(sink)) {
+        MessageSchemeHandler::On(*profile());
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (url.scheme().compare("zenvor", Qt::CaseInsensitive) != 0) return true;
-        if (caught_) caught_(url, isMainFrame);
-        return false;  // a message, never a page to go to
+        const QString scheme = url.scheme().toLower();
+        if (scheme == "http" || scheme == "https") return true;
+        if (scheme != kScheme) {
+            log_.error("web view: navigation to " + SchemeOnly(url) + " refused");
+            return false;
+        }
+        if (!isMainFrame) {
+            log_.error("web view: in-page message from a frame ignored");
+            return false;
+        }
+        if (!sink_) return false;
+        MessageSchemeHandler::On(*profile()).expect(url, this, sink_);
+        return true;  // on to the scheme handler, which learns who started it
     }
 
 public:
     // The web view is gone; the page may outlive it until the event loop deletes it.
-    void detach() { caught_ = nullptr; }
+    void detach() { sink_ = nullptr; }
 
 private:
-    std::function<void(const QUrl&, bool)> caught_;
+    Log& log_;
+    MessageSink sink_;
 };
 
 // Keeps the view on its frame when the window is resized.
@@ -63,19 +146,27 @@ QtWebView::QtWebView(QWidget& parent, const Device& device, Log& log)
     // object even while Qt still holds the view.
     resizeWatch_ = std::make_unique<ResizeWatch>([this] { place(); });
     view_ = new QWebEngineView(&parent);
-    page_ = new Page(view_, [this](const QUrl& url, bool mainFrame) {
-        navigationCaught(url, mainFrame);
+    page_ = new Page(view_, log_, [this](const QUrl& url, const QUrl& initiator) {
+        messageArrived(url, initiator);
     });
     view_->setPage(page_);
-    // The pages send their messages from scripts too, not only from clicks.
+    // Qt asks acceptNavigationRequest about an unknown scheme only under this
+    // policy; that answer refuses (and logs) every scheme but http, https and
+    // zenvor, so nothing reaches the operating system's handlers.
     view_->page()->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
     view_->hide();
-    QObject::connect(view_, &QWebEngineView::loadFinished, resizeWatch_.get(), [this](bool ok) {
-        const QUrl url = view_->url();
-        log_.info("web view: page finished" + std::string(ok ? "" : " with an error") + ": " +
-                  Loggable(url));
-        if (events_.pageFinished) events_.pageFinished(0, url.toString().toStdString());
-    });
+    QObject::connect(page_, &QWebEnginePage::loadingChanged, resizeWatch_.get(),
+                     [this](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+                         // An HTTP error status comes as the error code; a page that
+                         // loaded without one was a success.
+                         int status = 0;
+                         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                             status = info.errorCode();
+                         else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                             status = 200;
+                         loadingChanged(status);
+                     });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), view_);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(escape, &QShortcut::activated, resizeWatch_.get(), [this] { backKey(); });
@@ -152,12 +243,23 @@ void QtWebView::backKey() {
     }
 }
 
-void QtWebView::navigationCaught(const QUrl& url, bool isMainFrame) {
-    auto message = ParseInPageMessage(url.toString(QUrl::FullyEncoded).toStdString(),
-                                      view_->url().toString(QUrl::FullyEncoded).toStdString());
+void QtWebView::loadingChanged(int status) {
+    const QUrl url = view_->url();
+    log_.info("web view: page finished with status " + std::to_string(status) + ": " + Loggable(url));
+    if (events_.pageFinished) events_.pageFinished(status, url.toString().toStdString());
+}
+
+// The page that sent a message is the one whose document started the navigation;
+// it must be on the top page's site, which the receiver then checks against its own.
+void QtWebView::messageArrived(const QUrl& url, const QUrl& initiator) {
+    const std::string top = view_->url().toString(QUrl::FullyEncoded).toStdString();
+    auto message = ParseInPageMessage(url.toString(QUrl::FullyEncoded).toStdString(), top);
     if (!message) return;
-    if (!isMainFrame) {
-        log_.error("web view: in-page message \"" + message->path + "\" from a frame ignored");
+    const std::string from = initiator.toString(QUrl::FullyEncoded).toStdString();
+    if (!SameOrigin(from, top)) {
+        log_.error("web view: in-page message \"" + message->path + "\" started by " +
+                   (UrlOrigin(from).empty() ? std::string("no web page") : UrlOrigin(from)) +
+                   ", not the top page's site; ignored");
         return;
     }
     if (events_.messageReceived) events_.messageReceived(*message);

@@ -1,8 +1,10 @@
 #pragma once
 // The embedded web view on the desktop: a Qt WebEngine view laid over the shell's
-// scene view while the scene shows it. zenvor:// navigations are caught before they
-// leave and reported as in-page messages with the address of the page that asked;
-// only the top page may send them (a frame inside it could be any site).
+// scene view while the scene shows it. Only http and https pages are shown; every
+// other scheme is refused. zenvor:// is the application's own scheme: a navigation
+// of the top frame to it is handed to the scheme's handler, which knows the origin
+// of the document that started it, and becomes an in-page message only when that
+// document is on the top page's own site (a frame inside it could be any site).
 #include <functional>
 #include <memory>
 
@@ -39,7 +41,8 @@ private:
     class ResizeWatch;
     void place();
     void backKey();
-    void navigationCaught(const QUrl& url, bool isMainFrame);
+    void messageArrived(const QUrl& url, const QUrl& initiator);
+    void loadingChanged(int status);
 
     QPointer<QWidget> parent_;
     const Device& device_;
@@ -50,6 +53,10 @@ private:
     Events events_;
     QRect frame_;  // screen pixels; empty: the whole parent
 };
+
+// Registers zenvor:// with Qt WebEngine as the application's own scheme. Call once,
+// before the QApplication is made.
+void RegisterMessageScheme();
 
 // Web views over the widget `parent()` returns (nullptr: none yet, no web view).
 WebViewFactory MakeWebViewFactory(std::function<QWidget*()> parent, const Device& device, Log& log);

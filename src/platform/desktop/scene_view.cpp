@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <utility>
+
 #include "platform/desktop/theme.h"
 #include "platform/desktop/widget_painter.h"
 
@@ -68,7 +70,21 @@ void SceneView::frameDone() {
     } else if (editor_->isVisible() || editing_.widget != nullptr) {
         closeEditor();
     }
-    update();
+    // A still screen costs no painting; the flash fades over frames of its own.
+    const bool flashVisible = flashing();
+    const bool changed = drawnStateChanged();
+    if (repaintEveryFrame_ || changed || flashVisible || flashShown_) {
+        ++repaints_;
+        update();
+    }
+    flashShown_ = flashVisible;
+}
+
+bool SceneView::drawnStateChanged() {
+    Scene* scene = engine_.currentScene();
+    if (scene == nullptr) return std::exchange(hadScene_, false);
+    hadScene_ = true;
+    return drawn_.changed(scene->widgets(), PaintState{live(pressed_), editingInput()}, sceneSerial_);
 }
 
 void SceneView::flash() {

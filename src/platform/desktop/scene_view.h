@@ -1,6 +1,6 @@
 #pragma once
-// The window's one drawing surface: paints the current scene's widgets every frame
-// and turns clicks, drags, the wheel and keys into the scene's handlers. Text is
+// The window's one drawing surface: paints the current scene's widgets when they
+// change and turns clicks, drags, the wheel and keys into the scene's handlers. Text is
 // typed into a real line editor laid over the text input being edited.
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 
 #include "platform/desktop/canvas_geometry.h"
 #include "platform/desktop/desktop_device.h"
+#include "platform/desktop/drawn_state.h"
 #include "platform/desktop/image_cache.h"
 #include "platform/engine/engine.h"
 
@@ -25,8 +26,13 @@ public:
               ImageCache& images);
 
     // After every frame: forgets controls whose widget left the scene, keeps the line
-    // editor on its input, and repaints.
+    // editor on its input, and repaints when anything drawn has changed.
     void frameDone();
+    // Repaints after every frame whether or not anything changed (what the idle-cost
+    // benchmark compares with).
+    void setRepaintEveryFrame(bool on) { repaintEveryFrame_ = on; }
+    // Repaints asked for by frames so far.
+    std::uint64_t repaints() const { return repaints_; }
     // The vibration stand-in: the border flashes for a moment.
     void flash();
     bool flashing() const;
@@ -72,6 +78,7 @@ private:
     void closeEditor();
     void placeEditor();
     void paintFlash(QPainter& painter);
+    bool drawnStateChanged();
 
     Engine& engine_;
     const std::uint64_t& sceneSerial_;
@@ -82,6 +89,11 @@ private:
     Held dragging_;
     Held editing_;
     QElapsedTimer flashClock_;
+    DrawnState drawn_;
+    bool hadScene_ = false;
+    bool flashShown_ = false;  // the last paint showed the flash
+    bool repaintEveryFrame_ = false;
+    std::uint64_t repaints_ = 0;
 };
 
 }  // namespace zenvor::desktop

@@ -17,6 +17,7 @@ class RoutineSet {
 public:
     // `time` is the engine's frame time, read whenever a wait begins or is checked.
     explicit RoutineSet(const FrameTime& time) : time_(&time) {}
+    const FrameTime& time() const { return *time_; }
     RoutineSet(const RoutineSet&) = delete;
     RoutineSet& operator=(const RoutineSet&) = delete;
 

@@ -55,10 +55,29 @@ bool Scene::tap(std::string_view buttonName) {
 }
 
 void Scene::useLayout(std::string_view scene) {
-    const std::filesystem::path folder =
-        services_.assets.empty() ? Assets::locateFolder() : services_.assets;
-    layout_ = LoadLayout(Assets(folder).sceneLayout(scene));
+    layout_ = LoadLayout(services_.assets.sceneLayout(scene));
     root_ = layout_.root.get();
+}
+
+bool Scene::setText(std::string_view label, std::string text) {
+    Label* line = root_->find<Label>(label);
+    if (line == nullptr) return false;
+    line->text = std::move(text);
+    return true;
+}
+
+void Scene::stopAnimating(const Group& group) {
+    if (auto it = tweens_.find(&group); it != tweens_.end()) {
+        routines_.stop(it->second);
+        tweens_.erase(it);
+    }
+}
+
+RoutineId Scene::animate(Group& group, GroupPose to, double seconds) {
+    stopAnimating(group);
+    const RoutineId id = startRoutine(Animate(group, Tween(PoseOf(group), to, seconds), routines_.time()));
+    tweens_[&group] = id;
+    return id;
 }
 
 bool Scene::hasScene(std::string_view name) const {

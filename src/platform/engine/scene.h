@@ -15,6 +15,7 @@
 #include "platform/engine/layout.h"
 #include "platform/engine/routine_set.h"
 #include "platform/engine/services.h"
+#include "platform/engine/tween.h"
 
 namespace zenvor {
 
@@ -64,12 +65,20 @@ public:
     bool stopRoutine(RoutineId id) { return routines_.stop(id); }
     void stopAllRoutines() { routines_.stopAll(); }
     RoutineSet& routines() { return routines_; }
+    // Eases `group` from its pose now to `to` over `seconds` of frame time, one
+    // step a frame; replaces a tween of the same group that is still running.
+    RoutineId animate(Group& group, GroupPose to, double seconds);
+    // Leaves the group where its running tween has brought it.
+    void stopAnimating(const Group& group);
 
 protected:
     // Registers a handler for buttons and shells to call by name.
     void handle(std::string name, std::function<void()> handler);
     // Replaces the widgets by those of assets/scenes/<scene>.json.
     void useLayout(std::string_view scene);
+    // Sets the text of the named label when the layout has one: lines a layout may
+    // leave out, such as a screen's empty state. False when it has none.
+    bool setText(std::string_view label, std::string text);
     // The layout's tuning values ("values" object).
     const nlohmann::json& values() const { return layout_.values; }
     // Replaces this scene at the end of the frame.
@@ -86,6 +95,7 @@ private:
     Group* root_ = nullptr;
     RoutineSet routines_;
     std::map<std::string, std::function<void()>, std::less<>> handlers_;
+    std::map<const Group*, RoutineId> tweens_;  // the latest tween of each group
     const Widget* pressed_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/camera.h"
+#include "platform/engine/assets.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/http.h"
@@ -33,7 +34,7 @@ struct Services {
     HttpClient* http = nullptr;       // nullptr: this run has no network
     const Settings* settings = nullptr;  // nullptr: the built-in defaults
     CameraFactory camera;             // empty: no camera
-    std::filesystem::path assets;     // the packaged, read-only assets folder
+    Assets assets;                    // layouts, pictures and the packaged database
     std::filesystem::path dataFolder; // the user's writable data folder
     SceneHost* host = nullptr;        // set by the engine for the scenes it makes
     WebViewFactory webView;           // empty: no embedded web view on this platform

@@ -28,7 +28,7 @@ public:
     PushClient* push = nullptr;
     const NetworkStatus* network = nullptr;
     const Settings* settings = nullptr;
-    std::filesystem::path assets = Assets::locateFolder();
+    Assets assets;
     std::filesystem::path dataFolder;
     SceneRegistry registry;
 

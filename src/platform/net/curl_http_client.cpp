@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <unordered_map>
 #include <utility>
 
@@ -13,6 +14,28 @@ void initCurlOnce() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)done;
 }
+
+using SteadyClock = std::chrono::steady_clock;
+
+// "scheme://host:port" as curl reads the address, default port filled in; empty
+// when it does not parse.
+std::string originOf(const std::string& url) {
+    CURLU* u = curl_url();
+    std::string origin;
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        origin = std::string(scheme) + "://" + host + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return origin;
+}
+
+bool isHttps(const std::string& url) { return originOf(url).rfind("https://", 0) == 0; }
 
 class CurlCall final : public HttpCall {
 public:
@@ -36,12 +59,29 @@ public:
         headers = nullptr;
     }
 
+    // Returning less than was given makes curl end the transfer: past the size
+    // bound or the deadline, however fast a compressed reply would still grow.
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
-        static_cast<CurlCall*>(self)->result.body.append(data, size * count);
-        return size * count;
+        auto& call = *static_cast<CurlCall*>(self);
+        const size_t n = size * count;
+        if (call.result.body.size() + n > call.maxBytes) {
+            call.stopReason = "The reply is larger than " + std::to_string(call.maxBytes) + " bytes";
+            return 0;
+        }
+        if (SteadyClock::now() >= call.deadline) {
+            call.stopReason = call.timeoutText;
+            return 0;
+        }
+        call.result.body.append(data, n);
+        return n;
     }
 
     HttpRequest request;
+    std::size_t maxBytes = 0;
+    SteadyClock::time_point deadline;
+    std::string timeoutText;
+    std::string stopReason;  // why onBody ended the transfer
+    long redirects = 0;
     CURL* easy = nullptr;
     curl_mime* mime = nullptr;
     curl_slist* headers = nullptr;
@@ -53,6 +93,9 @@ private:
 };
 
 std::string transportError(const CurlCall& call, CURLcode code) {
+    if (!call.stopReason.empty()) return call.stopReason;
+    if (code == CURLE_FILESIZE_EXCEEDED)
+        return "The reply is larger than " + std::to_string(call.maxBytes) + " bytes";
     if (call.errorBuffer[0] != '\0') return call.errorBuffer;
     return curl_easy_strerror(code);
 }
@@ -65,7 +108,12 @@ struct CurlHttpClient::Impl {
     std::unordered_map<CURL*, std::shared_ptr<CurlCall>> active;
 
     bool configure(CurlCall& call);
+    bool start(const std::shared_ptr<CurlCall>& call);
     void complete(CURL* easy, CURLcode code);
+    // Sends the call again to where a 3xx reply points, when the rules allow it;
+    // otherwise the error text that ends the call.
+    std::string followRedirect(const std::shared_ptr<CurlCall>& call, long status);
+    void endOverdue();
 };
 
 bool CurlHttpClient::Impl::configure(CurlCall& call) {
@@ -86,9 +134,10 @@ bool CurlHttpClient::Impl::configure(CurlCall& call) {
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.caBundle.empty()) set(CURLOPT_CAINFO, options.caBundle.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-    set(CURLOPT_MAXREDIRS, options.maxRedirects);
+    // Redirects are followed here, not by curl, which would send a POST's parts on
+    // to any address a 307 names.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxReplyBytes));
     set(CURLOPT_ACCEPT_ENCODING, "");
     if (!options.userAgent.empty()) set(CURLOPT_USERAGENT, options.userAgent.c_str());
 
@@ -110,6 +159,39 @@ bool CurlHttpClient::Impl::configure(CurlCall& call) {
     return ok;
 }
 
+bool CurlHttpClient::Impl::start(const std::shared_ptr<CurlCall>& call) {
+    if (curl_multi_add_handle(multi, call->easy) != CURLM_OK) return false;
+    active.emplace(call->easy, call);
+    return true;
+}
+
+std::string CurlHttpClient::Impl::followRedirect(const std::shared_ptr<CurlCall>& call, long status) {
+    char* target = nullptr;
+    curl_easy_getinfo(call->easy, CURLINFO_REDIRECT_URL, &target);
+    if (!options.followRedirects || target == nullptr) return {};  // the 3xx reply is the answer
+    const std::string next = target;
+    const std::string from = call->request.url;
+    if (isHttps(from) && !isHttps(next)) return "Redirect from https to another scheme refused";
+    const bool post = call->request.method == HttpRequest::Method::Post;
+    // 301, 302 and 303 turn a POST into a GET, as browsers do; 307 and 308 keep it.
+    const bool keepsBody = post && (status == 307 || status == 308);
+    if (keepsBody && originOf(next) != originOf(from))
+        return "Redirect of a form to another site refused";
+    if (call->redirects >= options.maxRedirects)
+        return "Too many redirects (" + std::to_string(options.maxRedirects) + ")";
+    ++call->redirects;
+    call->request.url = next;
+    call->result.body.clear();
+    bool ok = curl_easy_setopt(call->easy, CURLOPT_URL, call->request.url.c_str()) == CURLE_OK;
+    if (post && !keepsBody) {
+        call->request.method = HttpRequest::Method::Get;
+        call->request.parts.clear();
+        ok = ok && curl_easy_setopt(call->easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    }
+    if (!ok || !start(call)) return "Could not follow the redirect";
+    return "";
+}
+
 void CurlHttpClient::Impl::complete(CURL* easy, CURLcode code) {
     auto it = active.find(easy);
     if (it == active.end()) return;
@@ -120,7 +202,11 @@ void CurlHttpClient::Impl::complete(CURL* easy, CURLcode code) {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     call->result.status = status;
-    if (code != CURLE_OK) {
+    if (code == CURLE_OK && status >= 300 && status < 400) {
+        const std::string refused = followRedirect(call, status);
+        if (active.count(easy) != 0) return;  // on its way to the new address
+        call->finish(refused);
+    } else if (code != CURLE_OK) {
         call->finish(transportError(*call, code));
     } else if (status >= 400) {
         call->finish("HTTP " + std::to_string(status));
@@ -147,6 +233,9 @@ CurlHttpClient::~CurlHttpClient() {
 std::shared_ptr<HttpCall> CurlHttpClient::send(HttpRequest request) {
     auto call = std::make_shared<CurlCall>();
     call->request = std::move(request);
+    call->maxBytes = static_cast<std::size_t>(std::max(0L, impl_->options.maxReplyBytes));
+    call->deadline = SteadyClock::now() + std::chrono::milliseconds(impl_->options.totalTimeoutMs);
+    call->timeoutText = "Operation timed out after " + std::to_string(impl_->options.totalTimeoutMs) + " milliseconds";
     call->easy = curl_easy_init();
     if (!impl_->multi || !call->easy) {
         call->finish("Could not start the request");
@@ -156,12 +245,27 @@ std::shared_ptr<HttpCall> CurlHttpClient::send(HttpRequest request) {
         call->finish("Could not set up the request");
         return call;
     }
-    if (curl_multi_add_handle(impl_->multi, call->easy) != CURLM_OK) {
+    if (!impl_->start(call)) {
         call->finish("Could not start the request");
         return call;
     }
-    impl_->active.emplace(call->easy, call);
     return call;
+}
+
+// curl's own time-out is checked only while it works on the transfer; this one
+// holds whatever the reply does, redirects included.
+void CurlHttpClient::Impl::endOverdue() {
+    const auto now = SteadyClock::now();
+    for (auto it = active.begin(); it != active.end();) {
+        if (now < it->second->deadline) {
+            ++it;
+            continue;
+        }
+        std::shared_ptr<CurlCall> call = std::move(it->second);
+        it = active.erase(it);
+        curl_multi_remove_handle(multi, call->easy);
+        call->finish(call->timeoutText);
+    }
 }
 
 void CurlHttpClient::poll() {
@@ -172,6 +276,7 @@ void CurlHttpClient::poll() {
     while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
         if (msg->msg == CURLMSG_DONE) impl_->complete(msg->easy_handle, msg->data.result);
     }
+    impl_->endOverdue();
 }
 
 std::size_t CurlHttpClient::pendingCount() const { return impl_->active.size(); }

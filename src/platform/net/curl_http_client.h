@@ -16,7 +16,11 @@ struct HttpOptions {
     long totalTimeoutMs = 15000;
     // Sent as the User-Agent header; empty sends none.
     std::string userAgent = "Zenvor";
-    // Follow redirects (HTTP and HTTPS only), at most maxRedirects of them.
+    // Largest reply body, counted after decompression; a larger one ends the call
+    // with an error as soon as it passes the bound.
+    long maxReplyBytes = 16 * 1024 * 1024;
+    // Follow redirects, at most maxRedirects of them: never from https to http,
+    // and a POST (its parts carry the sign-in token) only within its own origin.
     bool followRedirects = true;
     long maxRedirects = 10;
     // File of trusted CA certificates; empty uses the system's bundle.

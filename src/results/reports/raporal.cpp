@@ -4,6 +4,7 @@
 #include "catalogue/guarded_lookup.h"
 #include "results/reports/report_list.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::reports {
 namespace {
@@ -88,6 +89,8 @@ void raporal::onAnswer(const std::string& body) {
         mydata().sonuclar = std::move(list->results);
     }
     imgWait->opacity = 0;
+    // The waiting text would go on saying "please wait" over the list.
+    txtDurum->text = mydata().sonuclar.empty() ? texts::kNoResults : "";
     // Hidden whole: the panel holds the details buttons, which must not stay touchable unseen.
     panel->hide();
     pdfbtn->blocksInput = true;
@@ -167,7 +170,7 @@ void raporal::clickBtnGeri() { loadScene("menu"); }
 void RegisterReportsScene(SceneRegistry& registry) {
     registry.add(std::string(raporal::kSceneName), [](const Services& services) {
         return std::make_unique<raporal>(
-            services, CatalogueDatabase(services.dataFolder));
+            services, CatalogueDatabase(services));
     });
 }
 

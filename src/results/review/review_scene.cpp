@@ -54,11 +54,11 @@ optikSourceSonuc::~optikSourceSonuc() {
 
 void optikSourceSonuc::start() {
     MyData& state = mydata();
-    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
     state.test = TestOrNotFound(*db, state.secilenTestNo, log());
     if (IsNotFound(*state.test)) {
         log().error("result review: test " + state.secilenTestNo + " is not in the catalogue");
-        if (Label* empty = widgets().find<Label>("emptyState")) empty->text = kNoTest;
+        setText("emptyState", kNoTest);
     }
     kitap_adi->text = state.secilenKitap;
     test_adi->text = state.test->test_adi;

@@ -82,6 +82,12 @@ void gettime::isBitirVazgec() {
     timeStarted = true;
 }
 
+namespace {
+constexpr const char* kSigningIn = "Giriş yapılıyor...";
+constexpr const char* kRefused = "Giriş yapılamadı: öğrenci kodunuzu kontrol edin.";
+constexpr const char* kNoConnection = "Sunucuya ulaşılamadı: internet bağlantınızı kontrol edin.";
+}  // namespace
+
 void gettime::verigonder(const std::string& veri) {
     const std::string url = SignInAddress(settings_.studentUrl, veri);
     log().info(url);
@@ -92,26 +98,34 @@ void gettime::verigonder(const std::string& veri) {
     startRoutine(WaitForSignIn(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}})));
 }
 
+// The sign-in's outcome in one line under the code field, when the layout has one.
+void gettime::say(const char* text) { setText("girisDurum", text); }
+
 Routine gettime::WaitForSignIn(std::shared_ptr<HttpCall> call) {
+    say(kSigningIn);
     const HttpResponse response = co_await request(std::move(call));
     if (!RequestSucceeded(response)) {
         log().error("WWW Error: " + response.error);
+        say(kNoConnection);
         co_return;
     }
     log().info("WWW Ok! - result: " + response.body);
     const SignInReply reply = ReadSignInReply(response.body);
     if (!reply.accepted) {
         log().info("gelenveri : " + response.body);
+        say(kRefused);
         co_return;
     }
     // "OK" without a user id after a bar would store an empty uid over the device's.
     if (reply.userId.empty()) {
         log().error("sign-in reply without a user id: " + response.body);
+        say(kRefused);
         co_return;
     }
     services().preferences.set(prefkey::uid, reply.userId);
     services().preferences.set(prefkey::tur, "ogrenci");
-    loadScene("MainMenu");
+    // A build without the main menu goes home, where the signed-in user carries on.
+    loadScene(hasScene("MainMenu") ? "MainMenu" : "menu");
 }
 
 void RegisterTimerScene(SceneRegistry& registry) { registry.add<gettime>(std::string(gettime::kSceneName)); }

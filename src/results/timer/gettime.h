@@ -60,6 +60,7 @@ public:
     TimeSpan t;
 
 private:
+    void say(const char* text);
     Routine WaitForSignIn(std::shared_ptr<HttpCall> call);
 
     Settings settings_;  // the student sign-in server's address

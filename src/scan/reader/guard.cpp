@@ -24,7 +24,7 @@ constexpr double kMaxSideRatio = 2.0;
 // corner that is no mark) stays within noise of 1 whatever the light; ink faded to
 // the least contrast at which the mark's edges are still found stays below 0.85.
 constexpr double kMaxCornerDarkness = 0.9;
-constexpr int kCornerWindow = 3;    // pixels; the centre square reaches farther into the sheet
+constexpr int kCornerWindow = 3;    // pixels, centred on the mark's centre where it can be
 constexpr int kDiagonalReach = 48;  // pixels along each axis: past the ring of any usable mark
 
 double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c) {
@@ -38,19 +38,60 @@ std::array<cv::Point2d, 4> SheetCorners() {
             cv::Point2d(0, kWarpHeight)};
 }
 
-// Mean grey of the window at (x, y) of the grey corner patch.
-double WindowMean(const cv::Mat& grey, int x, int y) {
-    return cv::mean(grey(cv::Rect(x, y, kCornerWindow, kCornerWindow)))[0];
+// The warp's homography: the same float corners and target, so the sheet is the one read.
+cv::Matx33d FrameToSheet(const Corners& corners) {
+    cv::Point2f from[4], to[4];
+    const auto s = SheetCorners();
+    for (int i = 0; i < 4; ++i) {
+        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
+        to[i] = cv::Point2f(static_cast<float>(s[i].x), static_cast<float>(s[i].y));
+    }
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
 }
 
-// The corner window over the lightest window on the diagonal, for the corner of the
-// sheet at patch position (x0, y0) going inwards by (dx, dy).
-double Darkness(const cv::Mat& grey, int x0, int y0, int dx, int dy) {
-    const double corner = WindowMean(grey, x0, y0);
+// Mean grey of the window centred at `at` (sub-pixel) of a grey picture.
+double WindowMean(const cv::Mat& grey, cv::Point2f at) {
+    cv::Mat window;
+    cv::getRectSubPix(grey, cv::Size(kCornerWindow, kCornerWindow), at, window, CV_32F);
+    return cv::mean(window)[0];
+}
+
+// The corner window over the lightest window on the diagonal, for a mark centre at
+// `at` going inwards by `way` (each of x and y +1 or -1).
+double Darkness(const cv::Mat& grey, cv::Point2f at, cv::Point2f way) {
+    const double corner = WindowMean(grey, at);
     double lightest = corner;
     for (int t = 1; t <= kDiagonalReach; ++t)
-        lightest = std::max(lightest, WindowMean(grey, x0 + t * dx, y0 + t * dy));
+        lightest = std::max(lightest, WindowMean(grey, at + way * static_cast<float>(t)));
     return lightest > 0 ? corner / lightest : 1;
+}
+
+// Inwards from each corner: top-left, top-right, bottom-right, bottom-left.
+constexpr float kWays[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+
+std::array<double, 4> DarknessAt(const cv::Mat& picture, const std::array<cv::Point2f, 4>& centres) {
+    cv::Mat grey;
+    cv::cvtColor(picture, grey, picture.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
+    std::array<double, 4> darkness{};
+    for (int i = 0; i < 4; ++i)
+        darkness[i] = Darkness(grey, centres[i], cv::Point2f(kWays[i][0], kWays[i][1]));
+    return darkness;
+}
+
+// The patch of sheet around a corner-mark centre that the darkness test reads: the
+// centre window and the diagonal inwards, warped straight from the frame so that the
+// whole centre square is in view, also where it lies past the corrected picture's edge.
+cv::Mat CornerPatch(const cv::Mat& frame, const cv::Matx33d& frameToSheet, cv::Point2f centre,
+                    cv::Point2f way, cv::Point2f& centreInPatch) {
+    const int margin = kCornerWindow;
+    const int side = kDiagonalReach + 2 * margin + 1;
+    const cv::Point2f origin(std::floor(centre.x) - margin - (way.x < 0 ? kDiagonalReach : 0),
+                             std::floor(centre.y) - margin - (way.y < 0 ? kDiagonalReach : 0));
+    const cv::Matx33d shift(1, 0, -origin.x, 0, 1, -origin.y, 0, 0, 1);
+    cv::Mat patch;
+    cv::warpPerspective(frame, patch, cv::Mat(shift * frameToSheet), cv::Size(side, side), cv::INTER_LINEAR);
+    centreInPatch = centre - origin;
+    return patch;
 }
 
 // The print's own rule in sheet coordinates: the orientation mark nearest to the
@@ -99,44 +140,38 @@ std::optional<cv::Point2d> OrientationMarkOnSheet(const std::vector<cv::Point2d>
         if (!corner) orientation = m;
     }
     if (!orientation) return std::nullopt;
-    // The same float corners and target as the warp, so the sheet is the one read.
-    cv::Point2f from[4], to[4];
-    const auto s = SheetCorners();
-    for (int i = 0; i < 4; ++i) {
-        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
-        to[i] = cv::Point2f(static_cast<float>(s[i].x), static_cast<float>(s[i].y));
-    }
-    const cv::Matx33d h(cv::getPerspectiveTransform(from, to));
-    const cv::Vec3d v = h * cv::Vec3d(orientation->x, orientation->y, 1);
+    const cv::Vec3d v = FrameToSheet(corners) * cv::Vec3d(orientation->x, orientation->y, 1);
     return cv::Point2d(v[0] / v[2], v[1] / v[2]);
 }
 
 std::array<double, 4> CornerDarkness(const cv::Mat& corrected) {
-    const int side = kCornerWindow + kDiagonalReach;
-    const int right = corrected.cols - side, bottom = corrected.rows - side;
-    const int code = corrected.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY;
-    // Corner patch origin, and where the window and the way in lie inside the patch.
-    struct Corner {
-        cv::Point origin;
-        int x0, y0, dx, dy;
-    };
-    const int far = side - kCornerWindow;
-    const Corner corners[4] = {{{0, 0}, 0, 0, 1, 1},
-                               {{right, 0}, far, 0, -1, 1},
-                               {{right, bottom}, far, far, -1, -1},
-                               {{0, bottom}, 0, far, 1, -1}};
+    // The window nearest each corner that lies wholly inside the picture.
+    const float h = (kCornerWindow - 1) / 2.0f;
+    const float right = static_cast<float>(corrected.cols) - 1 - h;
+    const float bottom = static_cast<float>(corrected.rows) - 1 - h;
+    return DarknessAt(corrected, {cv::Point2f(h, h), cv::Point2f(right, h), cv::Point2f(right, bottom),
+                                  cv::Point2f(h, bottom)});
+}
+
+std::array<double, 4> CornerDarknessInFrame(const cv::Mat& frame, const Corners& corners) {
+    const cv::Matx33d frameToSheet = FrameToSheet(corners);
+    const auto sheet = SheetCorners();
+    const int code = frame.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY;
     std::array<double, 4> darkness{};
     for (int i = 0; i < 4; ++i) {
-        const Corner& c = corners[i];
+        const cv::Point2f way(kWays[i][0], kWays[i][1]);
+        cv::Point2f centre;
+        const cv::Mat patch = CornerPatch(frame, frameToSheet, cv::Point2f(sheet[i]), way, centre);
         cv::Mat grey;
-        cv::cvtColor(corrected(cv::Rect(c.origin, cv::Size(side, side))), grey, code);
-        darkness[i] = Darkness(grey, c.x0, c.y0, c.dx, c.dy);
+        cv::cvtColor(patch, grey, code);
+        darkness[i] = Darkness(grey, centre, way);
     }
     return darkness;
 }
 
-std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& marks,
-                                             const Corners& corners, const cv::Mat& corrected) {
+namespace {
+
+std::optional<std::string> GeometryFault(const std::vector<cv::Point2d>& marks, const Corners& corners) {
     if (marks.size() != 5) return "guard: " + std::to_string(marks.size()) + " marks, need 5";
     if (!IsClockwiseConvex(corners)) return "guard: corners not a convex clockwise quadrilateral";
     const QuadProportions p = ProportionsOf(corners);
@@ -144,13 +179,30 @@ std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& mar
         return "guard: sheet proportions implausible";
     const auto orientation = OrientationMarkOnSheet(marks, corners);
     if (!orientation) return "guard: no orientation mark besides the corners";
-    if (auto fault = OrientationRankFault(*orientation)) return fault;
-    if (corrected.empty()) return "guard: no corrected sheet";
-    const auto darkness = CornerDarkness(corrected);
+    return OrientationRankFault(*orientation);
+}
+
+std::optional<std::string> DarknessFault(const std::array<double, 4>& darkness) {
     for (int i = 0; i < 4; ++i)
         if (!(darkness[i] < kMaxCornerDarkness))
             return std::string("guard: no dark mark centre at the ") + kCornerNames[i] + " corner";
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& marks,
+                                             const Corners& corners, const cv::Mat& corrected) {
+    if (auto fault = GeometryFault(marks, corners)) return fault;
+    if (corrected.empty()) return "guard: no corrected sheet";
+    return DarknessFault(CornerDarkness(corrected));
+}
+
+std::optional<std::string> SheetGuardRejectsFrame(const std::vector<cv::Point2d>& marks,
+                                                  const Corners& corners, const cv::Mat& frame) {
+    if (auto fault = GeometryFault(marks, corners)) return fault;
+    if (frame.empty()) return "guard: no frame";
+    return DarknessFault(CornerDarknessInFrame(frame, corners));
 }
 
 }  // namespace zenvor::scan

@@ -25,6 +25,12 @@ namespace zenvor::scan {
 std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& marks,
                                              const Corners& corners, const cv::Mat& corrected);
 
+// The same, with the corner marks' centre squares measured on the frame itself (patches
+// warped around each corner mark, wholly in view), so that a small centre
+// square is not lost to the corrected picture's edge. The readers use this one.
+std::optional<std::string> SheetGuardRejectsFrame(const std::vector<cv::Point2d>& marks,
+                                                  const Corners& corners, const cv::Mat& frame);
+
 // Each turn of top-left, top-right, bottom-right, bottom-left bends the same way
 // (clockwise with y down): a convex quadrilateral in that order.
 bool IsClockwiseConvex(const Corners& corners);
@@ -45,5 +51,8 @@ std::optional<cv::Point2d> OrientationMarkOnSheet(const std::vector<cv::Point2d>
 // diagonal into the sheet (which crosses the mark's light ring and the paper beyond
 // it). Top-left, top-right, bottom-right, bottom-left; near 1 for paper.
 std::array<double, 4> CornerDarkness(const cv::Mat& corrected);
+// The same on patches warped straight from `frame` around each corner-mark centre,
+// each window centred on the mark centre.
+std::array<double, 4> CornerDarknessInFrame(const cv::Mat& frame, const Corners& corners);
 
 }  // namespace zenvor::scan

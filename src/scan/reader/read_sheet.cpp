@@ -80,7 +80,7 @@ SheetReading ReadSheetFromMarks(const cv::Mat& rgbaFrame, std::vector<cv::Point2
     }
     cv::Mat corrected = TransformRawMatrix(rgbaFrame, *corners);
     if (options.guard) {
-        if (auto rejected = SheetGuardRejects(r.marks, *corners, corrected)) {
+        if (auto rejected = SheetGuardRejectsFrame(r.marks, *corners, rgbaFrame)) {
             r.reason = std::move(*rejected);
             r.corners = *corners;
             return r;

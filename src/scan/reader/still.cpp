@@ -8,7 +8,7 @@ namespace zenvor::scan {
 namespace {
 
 bool SameSearch(const StillRung& rung, const ReadOptions& options) {
-    return rung.scale == 1 && rung.c1 == options.c1 && rung.c2 == options.c2 && rung.b == options.b;
+    return rung.scale == 1 && rung.sharpen == 0 && rung.c1 == options.c1 && rung.c2 == options.c2 && rung.b == options.b;
 }
 
 }  // namespace
@@ -24,13 +24,16 @@ const std::vector<StillRung>& StillLadder() {
         {50, 150, 3, 1},
         {50, 100, 5, 0.75},
         {50, 150, 3, 0.5},
+        // Small sheets far from the camera: their marks are so few pixels that blur
+        // merges the frame, ring and centre; an unsharp mask parts them again.
+        {50, 100, 3, 1, 1.5},
     };
     return ladder;
 }
 
 SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
                            const ReadOptions& options) {
-    if (rgbaFrame.empty() || rung.scale == 1) {
+    if (rgbaFrame.empty() || (rung.scale == 1 && rung.sharpen == 0)) {
         ReadOptions search = options;
         search.c1 = rung.c1, search.c2 = rung.c2, search.b = rung.b;
         return ReadSheet(rgbaFrame, search);
@@ -39,6 +42,12 @@ SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
     // Halving by area averages noise away at little cost; other factors interpolate.
     cv::resize(rgbaFrame, copy, cv::Size(), rung.scale, rung.scale,
                rung.scale == 0.5 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (rung.sharpen > 0) {
+        // Unsharp mask: edges that blur has spread thin stand out again.
+        cv::Mat soft;
+        cv::GaussianBlur(copy, soft, cv::Size(), 2 * rung.scale);
+        cv::addWeighted(copy, 1 + rung.sharpen, soft, -rung.sharpen, 0, copy);
+    }
     std::vector<cv::Point2d> marks = FindNestedSquares(copy, rung.c1, rung.c2, rung.b);
     // Pixel centres: copy pixel x covers photo pixels from x / scale to (x + 1) / scale.
     for (cv::Point2d& m : marks) m = (m + cv::Point2d(0.5, 0.5)) / rung.scale - cv::Point2d(0.5, 0.5);

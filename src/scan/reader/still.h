@@ -18,6 +18,7 @@ struct StillRung {
     double b = 3;       // blur kernel side before edge detection (odd)
     double scale = 1;   // the marks are searched for on a copy resized by this factor;
                         // the sheet is still warped from the photo itself
+    double sharpen = 0; // unsharp-mask amount on that copy (0: none)
 };
 
 // The rungs tried after the configured settings, in order.

@@ -10,6 +10,7 @@
 #include "scan/reader/toolkit.h"
 #include "scan/screen/number_text.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 #include "state/settings.h"
 
 namespace zenvor::scan {
@@ -100,7 +101,7 @@ void ScanManager::start() {
     raporalBtn->hide();
     yenioptikBtn->hide();
     sonucPanel->hide();
-    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services().dataFolder), log());
+    db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
     OpenOutbox();
     InitializeComponents();
 }
@@ -112,6 +113,7 @@ void ScanManager::InitializeComponents() {
     if (services().camera) cameraSource = services().camera(cameraSettings_);
     if (!cameraSource) {
         log().error("InitializeComponents: no camera source on this device");
+        optikdurum->text = texts::kNoCamera;
     } else {
         CameraSource::Events events;
         events.initialized = [this] { OnCameraInitialized(); };
@@ -161,6 +163,7 @@ void ScanManager::OnCameraDisposed() {
 
 void ScanManager::OnCameraError(int errorCode) {
     log().error("OnCameraError " + std::to_string(errorCode));
+    optikdurum->text = texts::kNoCamera;
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
@@ -204,7 +207,7 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
     if (misreadGuard()) {
         // A sheet warped from the wrong marks would be graded wrongly: drop the frame
         // as one without five marks is dropped, and let the next frame try.
-        if (auto reason = SheetGuardRejects(centres, *corners, warped)) {
+        if (auto reason = SheetGuardRejectsFrame(centres, *corners, copy)) {
             log().info(*reason);
             AgreedAcrossFrames(copy, std::nullopt);
             return;

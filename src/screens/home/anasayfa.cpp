@@ -43,6 +43,9 @@ anasayfa::anasayfa(const Services& services, HomeOptions options)
                                                  : std::make_shared<AlwaysGrantedCameraPermission>()) {
     useLayout(kSceneName);
     menuCanvas = &widget<Group>("menuCanvas");
+    menuOpenX_ = menuCanvas->place.x;
+    // A hidden side menu waits where its first opening slides it in from.
+    if (!menuCanvas->shown()) menuCanvas->place.x = menuOpenX_ - menuCanvas->place.w;
     menuAnasayfa = &widget<Group>("menuAnasayfa");
     menuGuncelle = &widget<Group>("menuGuncelle");
     menuIletisim = &widget<Group>("menuIletisim");
@@ -152,32 +155,36 @@ void anasayfa::showOnly(Group* panel) {
     panel->show();
 }
 
-void anasayfa::menuButtonClick() {
-    if (menuCanvas->opacity != 1)
-        menuCanvas->show();
-    else
-        menuCanvas->hide();
+void anasayfa::menuButtonClick() { ea(menuCanvas->opacity != 1); }
+
+// The side menu slides in from the left and fades in, or the reverse. Touches
+// follow at once: a closing menu no longer takes them.
+void anasayfa::ea(bool open) {
+    menuCanvas->blocksInput = open;
+    const double width = menuCanvas->place.w;
+    animate(*menuCanvas, {open ? 1.0 : 0.0, open ? menuOpenX_ : menuOpenX_ - width, menuCanvas->place.y},
+            kMenuSlideSeconds);
 }
 
-// The engine has no animations: the side menu closes at once.
 void anasayfa::MenuAnasayfa() {
     showOnly(menuAnasayfa);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuGuncelle() {
     showOnly(menuGuncelle);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuIletisim() {
     showOnly(menuIletisim);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuCikis() {
     showOnly(menuCikis);
-    menuCanvas->hide();
+    ea(false);
 }
 void anasayfa::MenuNasil() {
     showOnly(menuNasil);
+    stopAnimating(*menuCanvas);
     menuCanvas->hide();
 }
 
@@ -207,7 +214,7 @@ void anasayfa::ogrenci_screen() { loadScene("ogrenciler"); }
 void RegisterHomeScene(SceneRegistry& registry, std::string firstScene) {
     registry.add(std::string(anasayfa::kSceneName), [firstScene](const Services& services) {
         HomeOptions options;
-        options.database = CatalogueDatabase(services.dataFolder);
+        options.database = CatalogueDatabase(services);
         options.firstScene = firstScene;
         return std::make_unique<anasayfa>(services, std::move(options));
     });

@@ -97,9 +97,14 @@ private:
     void requirePlace();
     void firstUpdate();
     void showOnly(Group* panel);
+    // The side menu's open and close animation.
+    void ea(bool open);
     void addHandlers(const Handlers& handlers);
 
     std::array<Group*, 5> panels_{};
+    // Where the open side menu sits (the layout's place); closed, it lies its width to the left.
+    double menuOpenX_ = 0;
+    static constexpr double kMenuSlideSeconds = 0.25;
 };
 
 // Registers "menu" over the application's catalogue database and network status.

@@ -1,8 +1,8 @@
 #pragma once
 // Where a screen's DatabaseManager finds the catalogue. The packaged copy lives in the
-// build's assets (not necessarily the folder the layouts come from), the working copy in
-// the services' data folder; tests point both at a temporary folder. Header-only, so
-// that every screen library that reads the catalogue can share it.
+// services' assets folder beside the layouts, the working copy in the services' data
+// folder; tests point both at a temporary folder. Header-only, so that every screen
+// library that reads the catalogue can share it.
 #include <functional>
 
 #include "catalogue/database_location.h"
@@ -13,9 +13,9 @@ namespace zenvor::pickers {
 
 using CatalogueLocation = std::function<DatabaseOptions(const Services&)>;
 
-// PackagedAssetsFolder of the process environment and services.dataFolder.
+// services.assets for the packaged copy, services.dataFolder for the working copy.
 inline DatabaseOptions DefaultCatalogueLocation(const Services& services) {
-    return CatalogueDatabase(services.dataFolder);
+    return CatalogueDatabase(services);
 }
 
 }  // namespace zenvor::pickers

@@ -38,7 +38,7 @@ const T* TappedEntry(const Scene& scene, const std::vector<T>& entries) {
 }  // namespace
 
 DatabaseOptions ApplicationDatabase(const Services& services) {
-    return CatalogueDatabase(services.dataFolder);
+    return CatalogueDatabase(services);
 }
 
 iller::iller(const Services& services, PlacePickerOptions options)

@@ -61,8 +61,8 @@ private:
     std::string firstScene_;
 };
 
-// The database options a picker uses in the application: the packaged copy where
-// the build (or $ZENVOR_ASSETS) put it, the working copy in the user's data folder.
+// The database options a picker uses in the application: the packaged copy in the
+// services' assets folder, the working copy in the user's data folder.
 DatabaseOptions ApplicationDatabase(const Services& services);
 
 // Registers "iller" and "ilceler" over the application's database.

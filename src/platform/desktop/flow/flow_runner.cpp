@@ -73,6 +73,7 @@ void FlowRunner::afterFrame() {
         stepStarted_ = true;
         typing_ = false;
         why_.clear();
+        page_.reset();
         stepClock_.start();
     }
     if (attempt(step) == Outcome::Held) {
@@ -99,18 +100,40 @@ FlowRunner::Outcome FlowRunner::attempt(const Step& step) {
         case StepKind::AssertVisible: return shown(step, true);
         case StepKind::AssertNotVisible: return shown(step, false);
         case StepKind::Camera:
-            if (!options_.cameraSource) {
+            if (!options_.cameras) {
                 why_ = "this run cannot switch cameras";
                 return Outcome::Pending;
             }
-            *options_.cameraSource = step.target;
+            options_.cameras->set(step.sources);
             return Outcome::Held;
         case StepKind::TakeScreenshot: return screenshot(step.target);
+        case StepKind::LaunchApp:
+            if (!options_.relaunch) {
+                why_ = "this run cannot start the application again";
+                return Outcome::Pending;
+            }
+            options_.relaunch();
+            return Outcome::Held;
     }
     return Outcome::Pending;
 }
 
+FlowRunner::Outcome FlowRunner::onPage(QWebEngineView* web, WebPageProbe::Action action, const Step& step,
+                                       bool wanted) {
+    const std::optional<std::string> answer = page_.ask(web, action, step.target, step.text);
+    if (!answer) {
+        if (why_.empty()) why_ = "the web page did not answer";
+        return Outcome::Pending;
+    }
+    const bool found = *answer == "ok";
+    if (found == wanted) return Outcome::Held;
+    why_ = Quoted(step.target) + (wanted ? " is not on the web page" : " is still on the web page");
+    return Outcome::Pending;
+}
+
 FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()); web != nullptr || page_.busy())
+        return onPage(web, WebPageProbe::Action::Tap, step);
     Scene* scene = shell_.engine().currentScene();
     Widget* widget = scene != nullptr ? FindShown(scene->widgets(), step.target) : nullptr;
     if (widget == nullptr) {
@@ -134,6 +157,8 @@ FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
 }
 
 FlowRunner::Outcome FlowRunner::inputText(const Step& step) {
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()); web != nullptr || page_.busy())
+        return onPage(web, WebPageProbe::Action::Type, step);
     if (!typing_) {
         Scene* scene = shell_.engine().currentScene();
         Widget* widget = scene != nullptr ? FindShown(scene->widgets(), step.target) : nullptr;
@@ -157,6 +182,8 @@ FlowRunner::Outcome FlowRunner::inputText(const Step& step) {
 }
 
 FlowRunner::Outcome FlowRunner::shown(const Step& step, bool wanted) {
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()); web != nullptr || page_.busy())
+        return onPage(web, WebPageProbe::Action::Find, step, wanted);
     Scene* scene = shell_.engine().currentScene();
     const bool found = scene != nullptr && FindShown(scene->widgets(), step.target) != nullptr;
     if (found == wanted) return Outcome::Held;
@@ -171,6 +198,11 @@ std::filesystem::path FlowRunner::shotPath(const std::string& name) const {
 }
 
 FlowRunner::Outcome FlowRunner::screenshot(const std::string& name) {
+    // The picture shows the screen, not the vibration's flash over it.
+    if (shell_.view().flashing()) {
+        why_ = "the vibration's flash did not end";
+        return Outcome::Pending;
+    }
     const std::filesystem::path file = shotPath(name);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
@@ -181,6 +213,12 @@ FlowRunner::Outcome FlowRunner::screenshot(const std::string& name) {
 
 std::string FlowRunner::whatTheScreenShowed() {
     Scene* scene = shell_.engine().currentScene();
+    if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view())) {
+        // The address without its query: a sign-in by token carries the token there.
+        const QUrl url = web->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        return "the scene \"" + shell_.engine().currentSceneName() + "\" showed the web page " +
+               url.toString().toStdString();
+    }
     std::string out = "the scene \"" + shell_.engine().currentSceneName() + "\" showed:";
     if (scene == nullptr) return out + " nothing";
     const std::vector<std::string> texts = ShownTexts(scene->widgets());

@@ -12,16 +12,20 @@
 #include <QElapsedTimer>
 
 #include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/flow/camera_queue.h"
 #include "platform/desktop/flow/flow_script.h"
+#include "platform/desktop/flow/web_page_probe.h"
 
 namespace zenvor::desktop::flow {
 
 struct FlowRunOptions {
     std::filesystem::path shots;                // screenshots go here; empty: the current folder
-    std::shared_ptr<std::string> cameraSource;  // what cameras open; null: camera steps fail
+    std::shared_ptr<CameraQueue> cameras;       // what cameras open; null: camera steps fail
     std::string name = "flow";                  // names the failure screenshot "<name>-failed.png"
     // Where the verdict goes (one line when all held, the failing step otherwise).
     std::function<void(const std::string&)> report;
+    // Starts the application again in the same window (launchApp); empty: the step fails.
+    std::function<void()> relaunch;
 };
 
 // Exit codes of a flow run.
@@ -45,6 +49,8 @@ private:
     Outcome tapOn(const Step& step);
     Outcome inputText(const Step& step);
     Outcome shown(const Step& step, bool wanted);
+    // The step on the web page shown over the window.
+    Outcome onPage(QWebEngineView* web, WebPageProbe::Action action, const Step& step, bool wanted = true);
     Outcome screenshot(const std::string& name);
     void fail(const Step& step, const std::string& why);
     void end(int code, const std::string& verdict);
@@ -59,6 +65,7 @@ private:
     bool typing_ = false;  // inputText: the input was tapped, the text comes next
     QElapsedTimer stepClock_;
     std::string why_;
+    WebPageProbe page_;
     int failuresBefore_ = 0;
     bool finished_ = false;
 };

@@ -99,6 +99,7 @@ const std::map<std::string, Command, std::less<>>& Commands() {
         {"assertNotVisible", {StepKind::AssertNotVisible, 1, kShortTimeout}},
         {"camera", {StepKind::Camera, 1, 0}},
         {"takeScreenshot", {StepKind::TakeScreenshot, 1, 0}},
+        {"launchApp", {StepKind::LaunchApp, 0, 0}},
     };
     return commands;
 }
@@ -126,11 +127,18 @@ Step MakeStep(const std::vector<std::string>& words, const Context& c, int numbe
     if (it == Commands().end()) Fail(c, number, "unknown step \"" + words[0] + "\"");
     const Command& command = it->second;
     const int given = static_cast<int>(words.size()) - 1;
+    if (command.kind == StepKind::Camera) {
+        if (given < 1) Fail(c, number, "camera takes one file or folder or more");
+        Step step{command.kind, {}, {}, {}, 0, c.file, number, std::string(written)};
+        for (std::size_t i = 1; i < words.size(); ++i) step.sources.push_back(Anchored(words[i], c).string());
+        step.target = step.sources.front();
+        return step;
+    }
     const int most = command.arguments + (command.defaultTimeout > 0 ? 1 : 0);
     if (given < command.arguments || given > most)
         Fail(c, number, words[0] + " takes " + std::to_string(command.arguments) +
                             (command.defaultTimeout > 0 ? " words and an optional time-out" : " words"));
-    Step step{command.kind, {}, {}, command.defaultTimeout, c.file, number, std::string(written)};
+    Step step{command.kind, {}, {}, {}, command.defaultTimeout, c.file, number, std::string(written)};
     if (command.arguments >= 1) step.target = words[1];
     if (command.arguments >= 2) step.text = words[2];
     if (given == most && command.defaultTimeout > 0) {
@@ -139,7 +147,8 @@ Step MakeStep(const std::vector<std::string>& words, const Context& c, int numbe
         step.timeoutSeconds = *seconds;
     }
     if (step.target.empty() && command.arguments >= 1) Fail(c, number, words[0] + " needs a target");
-    if (step.kind == StepKind::Camera) step.target = Anchored(step.target, c).string();
+    // A screenshot waits for the flash of a vibration to fade.
+    if (step.kind == StepKind::TakeScreenshot) step.timeoutSeconds = kShortTimeout;
     return step;
 }
 

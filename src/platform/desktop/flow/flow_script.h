@@ -21,14 +21,16 @@ enum class StepKind {
     WaitFor,           // a widget is shown (long time-out)
     AssertVisible,     // a widget is shown (short time-out)
     AssertNotVisible,  // no such widget is shown
-    Camera,            // cameras opened from now on read this file or folder
+    Camera,            // the cameras opened from now on read these files or folders in turn
     TakeScreenshot,    // the window saved as a PNG
+    LaunchApp,         // the application starts again: stored preferences stay, the rest is new
 };
 
 struct Step {
     StepKind kind;
     std::string target;  // widget name, path or text; scene name; file
     std::string text;    // InputText: what to type
+    std::vector<std::string> sources;  // Camera: the files or folders, in turn
     double timeoutSeconds = 0;
     std::string file;    // where the step was written, for messages
     int line = 0;
