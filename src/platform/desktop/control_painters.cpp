@@ -33,6 +33,12 @@ void PaintLabel(QPainter& p, const Label& label, const QRectF& rect, double scal
     if (label.text.empty()) return;
     p.setFont(theme::Font(label.fontSize * scale));
     const int flags = static_cast<int>(Horizontal(label.align) | Qt::AlignVCenter) | Qt::TextWordWrap;
+    if (label.color) {
+        const auto& k = *label.color;
+        p.setPen(QColor::fromRgbF(k[0], k[1], k[2], k[3]));
+        p.drawText(rect, flags, Text(label.text));
+        return;
+    }
     // A soft shadow keeps the text readable over a camera picture.
     const double lift = std::max(1.0, label.fontSize * scale / 18);
     p.setPen(theme::kTextShadow);

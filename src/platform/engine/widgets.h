@@ -38,6 +38,9 @@ public:
     std::string text;
     double fontSize = 40;   // layout units
     std::string align = "left";  // "left", "center" or "right"
+    // Text colour (R, G, B, A), 0..1, for text on a light patch; unset: the
+    // shell's light text with a shadow, which reads over dark screens and pictures.
+    std::optional<std::array<double, 4>> color;
 };
 
 // A picture from the application's images, by name ("UI/dogru").
