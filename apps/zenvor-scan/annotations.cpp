@@ -6,6 +6,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "scan/reader/confidence.h"
+
 namespace fs = std::filesystem;
 
 namespace zenvor::cli {
@@ -45,8 +47,13 @@ std::string PrepareAnnotationFolder(const std::string& folder) {
 
 bool WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& o) {
     if (!o.reading.read || o.reading.corrected.empty()) return true;
+    cv::Mat picture = o.reading.corrected;
+    if (o.reading.layout != nullptr && !o.reading.review.review.empty()) {
+        picture = picture.clone();
+        scan::DrawReviewMarks(picture, *o.reading.layout, o.reading.review);
+    }
     cv::Mat bgr;
-    cv::cvtColor(o.reading.corrected, bgr, cv::COLOR_RGBA2BGR);
+    cv::cvtColor(picture, bgr, cv::COLOR_RGBA2BGR);
     try {
         return cv::imwrite((fs::path(folder) / name).string(), bgr);
     } catch (const cv::Exception&) {

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "agree_flag.h"
 #include "annotations.h"
 #include "cli_usage.h"
 #include "class_report.h"
@@ -14,6 +15,7 @@
 #include "options.h"
 #include "progress.h"
 #include "report.h"
+#include "review_flags.h"
 #include "scan_all.h"
 #include "scan_input.h"
 #include "summary.h"
@@ -38,8 +40,15 @@ int main(int argc, char** argv) {
     AddUploadOptions(app, upload);
     ClassReportOptions classReport;
     AddClassReportOptions(app, classReport);
+    ReviewFlags review;
+    AddReviewFlags(app, review);
+    std::string agree;
+    AddAgreeFlag(app, agree);
     if (auto code = ParseOrExit(app, argc, argv)) return *code;
     if (std::string refusal = FinishScanArgs(args); !refusal.empty()) return refuse(refusal);
+    ApplyReviewFlags(review, args.exact, args.scan.read);
+    if (std::string refusal = ApplyAgreeFlag(agree, args.exact, args.scan); !refusal.empty())
+        return refuse(refusal);
     if (!args.annotate.empty())
         if (std::string why = PrepareAnnotationFolder(args.annotate); !why.empty()) return refuse(why);
 
@@ -77,6 +86,7 @@ int main(int argc, char** argv) {
         if (annotationFailed[i])
             std::cerr << "zenvor-scan: " << name << ": cannot write " << annotationNames[i] << "\n";
         std::string line = args.json ? JsonLine(name, outcomes[i]) : TextLine(name, outcomes[i]);
+        if (args.json && review.fills) line = WithReviewFigures(line, outcomes[i]);
         bool ok = outcomes[i].reading.read;
         if (uploader && ok && !uploader->send(outcomes[i], args.json, line)) summary.uploadFailed++;
         std::cout << line << "\n";

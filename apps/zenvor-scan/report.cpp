@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -43,11 +44,31 @@ std::string JsonLine(const std::string& input, const ScanOutcome& o) {
             j["net"] = r.answers.net;
             j["puan"] = r.answers.puan;
         }
+        // Questions whose marks sit near the line, 1-based; there when they were judged.
+        if (!r.review.questions.empty()) j["review"] = r.review.review;
     } else {
         j["reason"] = o.reason;
     }
     if (o.stream && r.read) j["frame"] = o.frame;
     if (!o.stream && r.read) j["try"] = o.rung;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string WithReviewFigures(const std::string& jsonLine, const ScanOutcome& o) {
+    if (o.reading.review.questions.empty()) return jsonLine;
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(jsonLine);
+    nlohmann::ordered_json fills = nlohmann::ordered_json::array(),
+                           confidence = nlohmann::ordered_json::array();
+    // Two decimals are all a reader of the figures needs.
+    const auto round2 = [](double v) { return std::round(v * 100) / 100; };
+    for (const auto& q : o.reading.review.questions) {
+        nlohmann::ordered_json row = nlohmann::ordered_json::array();
+        for (double f : q.fill) row.push_back(round2(f));
+        fills.push_back(std::move(row));
+        confidence.push_back(round2(q.confidence));
+    }
+    j["fills"] = std::move(fills);
+    j["confidence"] = std::move(confidence);
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -84,6 +105,10 @@ std::string TextLine(const std::string& input, const ScanOutcome& o) {
                 " - Boş:" + std::to_string(r.answers.bos) + ", net " +
                 twoDecimals(r.answers.net) + ", puan " + twoDecimals(r.answers.puan);
     line += ", Öğrenci no:" + r.studentNo + ", answers \"" + r.answers.answers + "\"";
+    if (!r.review.review.empty()) {
+        line += ", review";
+        for (int q : r.review.review) line += " " + std::to_string(q);
+    }
     if (o.stream) line += ", frame " + std::to_string(o.frame);
     if (!o.stream && o.rung > 0) line += ", try " + std::to_string(o.rung);
     return line;

@@ -7,6 +7,9 @@
 namespace zenvor::cli {
 
 std::string JsonLine(const std::string& input, const ScanOutcome& outcome);
+// A JSON line with "fills" (per question, A..E, 0 paper to 1 black) and "confidence"
+// (per question, 0 to 1) added; unchanged when the sheet's questions were not judged.
+std::string WithReviewFigures(const std::string& jsonLine, const ScanOutcome& outcome);
 std::string CsvHeader();
 std::string CsvRow(const std::string& input, const ScanOutcome& outcome);
 std::string TextLine(const std::string& input, const ScanOutcome& outcome);

@@ -102,12 +102,13 @@ TEST_F(ScanCli, APhotoGivesOneJsonLineWithExactlyTheReadingsMembers) {
     const auto& j = r.lines[0];
     EXPECT_EQ(memberNames(j), (std::vector<std::string>{"input", "read", "code", "answers",
                                                         "student_no", "dogru", "yanlis", "bos",
-                                                        "net", "puan", "try"}));
+                                                        "net", "puan", "review", "try"}));
     EXPECT_EQ(j["input"], photo.string());
     EXPECT_EQ(j["read"], true);
     EXPECT_EQ(j["code"], "00000");
     EXPECT_EQ(j["answers"], kAnswers);
     EXPECT_EQ(j["student_no"], kNumber);
+    EXPECT_EQ(j["review"], nlohmann::ordered_json::array());  // clean pencil: nothing near the line
     EXPECT_EQ(j["dogru"], 15);
     EXPECT_EQ(j["yanlis"], 3);
     EXPECT_EQ(j["bos"], 2);
@@ -180,7 +181,7 @@ TEST_F(ScanCli, WithoutAKeyEveryQuestionIsReadAndNothingGraded) {
     CliRun r = run("--json --csv " + csv.string() + " " + photo.string());
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_EQ(memberNames(r.lines[0]), (std::vector<std::string>{"input", "read", "code", "answers",
-                                                                 "student_no", "try"}));
+                                                                 "student_no", "review", "try"}));
     EXPECT_EQ(r.lines[0]["answers"], kAnswers);
     std::ifstream in(csv);
     std::string header, row;

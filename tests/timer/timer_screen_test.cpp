@@ -117,14 +117,18 @@ TEST_F(TimerScreen, ASignInReplyWithOkStoresTheUserIdAndOpensTheMainMenu) {
 }
 
 TEST_F(TimerScreen, SignInRepliesThatStoreNothing) {
-    const std::vector<std::tuple<std::string, HttpResponse, std::string>> cases = {
-        {"refused", FakeHttpClient::ok("HATA|Öğrenci kodu geçersiz."), "gelenveri : HATA|Öğrenci kodu geçersiz."},
-        {"OK without a bar", FakeHttpClient::ok("OK"), "sign-in reply without a user id: OK"},
-        {"OK with an empty id", FakeHttpClient::ok("OK|"), "sign-in reply without a user id: OK|"},
-        {"no connection", FakeHttpClient::transportError("Connection refused"), "WWW Error: Connection refused"},
-        {"HTTP error with OK body", FakeHttpClient::httpError(500, "OK|7"), "WWW Error: HTTP 500"},
+    const std::string refused = "Giriş yapılamadı: öğrenci kodunuzu kontrol edin.";
+    const std::string unreachable = "Sunucuya ulaşılamadı: internet bağlantınızı kontrol edin.";
+    const std::vector<std::tuple<std::string, HttpResponse, std::string, std::string>> cases = {
+        {"refused", FakeHttpClient::ok("HATA|Öğrenci kodu geçersiz."), "gelenveri : HATA|Öğrenci kodu geçersiz.",
+         refused},
+        {"OK without a bar", FakeHttpClient::ok("OK"), "sign-in reply without a user id: OK", refused},
+        {"OK with an empty id", FakeHttpClient::ok("OK|"), "sign-in reply without a user id: OK|", refused},
+        {"no connection", FakeHttpClient::transportError("Connection refused"), "WWW Error: Connection refused",
+         unreachable},
+        {"HTTP error with OK body", FakeHttpClient::httpError(500, "OK|7"), "WWW Error: HTTP 500", unreachable},
     };
-    for (const auto& [name, reply, logged] : cases) {
+    for (const auto& [name, reply, logged, said] : cases) {
         SCOPED_TRACE(name);
         host.start("gettime");
         http.reply(reply);
@@ -134,6 +138,7 @@ TEST_F(TimerScreen, SignInRepliesThatStoreNothing) {
         EXPECT_FALSE(host.preferences.has("uid"));
         EXPECT_FALSE(host.preferences.has("tur"));
         EXPECT_EQ(host.engine().currentSceneName(), "gettime");
+        EXPECT_EQ(Screen().widget<Label>("girisDurum").text, said);
     }
 }
 

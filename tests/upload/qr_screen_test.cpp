@@ -8,6 +8,7 @@
 #include "platform/fakes/frame_list_camera.h"
 #include "platform/headless/headless_host.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::testing {
 namespace {
@@ -232,6 +233,35 @@ TEST(QrScreenWithoutDecoder, ButtonsStillWork) {
     s.toggleTorch();  // no camera either: nothing happens
     EXPECT_FALSE(s.isTorchOn);
     host.runner().frames(3);
+}
+
+}  // namespace
+}  // namespace zenvor::testing
+
+namespace zenvor::testing {
+namespace {
+
+// No camera at all, or one that fails to open: the screen says so where the code's
+// text would stand, and stops showing a scan line that looks for nothing.
+TEST(QrScreenCamera, WithoutAWorkingCameraTheScreenSaysSo) {
+    for (const bool attached : {false, true}) {
+        ResetMyData(Settings{});
+        HeadlessHost host;
+        if (attached)
+            host.camera = [](const CameraSettings&) {
+                auto cam = std::make_unique<FrameListCamera>(std::vector<cv::Mat>{});
+                cam->failWithError = 3;
+                return cam;
+            };
+        host.registry.add(std::string(QRDecodeTest::kSceneName), [](const Services& s) {
+            return std::make_unique<QRDecodeTest>(s, std::make_unique<FakeQrDecoder>());
+        });
+        host.start(std::string(QRDecodeTest::kSceneName));
+        host.runner().frames(2);
+        auto& qr = host.scene<QRDecodeTest>();
+        EXPECT_EQ(qr.UiText->text, texts::kNoCamera) << (attached ? "failing camera" : "no camera");
+        EXPECT_FALSE(qr.scanLineObj->shown()) << (attached ? "failing camera" : "no camera");
+    }
 }
 
 }  // namespace

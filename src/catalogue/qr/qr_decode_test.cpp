@@ -7,6 +7,7 @@
 #include "platform/camera/zxing_qr_decoder.h"
 #include "platform/engine/routine.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor {
 namespace {
@@ -93,12 +94,22 @@ void QRDecodeTest::start() {
     if (services().camera) camera_ = services().camera(cameraSettings_);
     if (!camera_) {
         log().error("qr_cam: no camera source on this device");
+        sayNoCamera();
     } else {
         CameraSource::Events events;
-        events.error = [this](int code) { log().error("qr_cam: camera error " + std::to_string(code)); };
+        events.error = [this](int code) {
+            log().error("qr_cam: camera error " + std::to_string(code));
+            sayNoCamera();
+        };
         camera_->setEvents(std::move(events));
     }
     startWork();
+}
+
+// Said where the decoded text would stand; the scan line has nothing to look for.
+void QRDecodeTest::sayNoCamera() {
+    UiText->text = texts::kNoCamera;
+    scanLineObj->hide();
 }
 
 void QRDecodeTest::update(double frameSeconds) {

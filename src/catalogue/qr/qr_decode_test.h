@@ -62,6 +62,7 @@ public:
     bool isOpenBrowserIfUrl = false;
 
 private:
+    void sayNoCamera();
     Routine lookup();
     void readValues();
     // The decoder and its camera start and stop together.

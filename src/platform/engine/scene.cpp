@@ -59,6 +59,13 @@ void Scene::useLayout(std::string_view scene) {
     root_ = layout_.root.get();
 }
 
+bool Scene::setText(std::string_view label, std::string text) {
+    Label* line = root_->find<Label>(label);
+    if (line == nullptr) return false;
+    line->text = std::move(text);
+    return true;
+}
+
 void Scene::stopAnimating(const Group& group) {
     if (auto it = tweens_.find(&group); it != tweens_.end()) {
         routines_.stop(it->second);

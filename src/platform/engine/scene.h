@@ -76,6 +76,9 @@ protected:
     void handle(std::string name, std::function<void()> handler);
     // Replaces the widgets by those of assets/scenes/<scene>.json.
     void useLayout(std::string_view scene);
+    // Sets the text of the named label when the layout has one: lines a layout may
+    // leave out, such as a screen's empty state. False when it has none.
+    bool setText(std::string_view label, std::string text);
     // The layout's tuning values ("values" object).
     const nlohmann::json& values() const { return layout_.values; }
     // Replaces this scene at the end of the frame.

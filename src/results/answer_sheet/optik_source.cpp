@@ -6,6 +6,7 @@
 
 #include "catalogue/guarded_lookup.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::answer_sheet {
 
@@ -44,6 +45,7 @@ void optikSource::start() {
     test_adi->text = mydata().test->test_adi;
     mydata().ogrDersCevaplar.clear();
     InitializeList();
+    setText("emptyState", IsNotFound(*mydata().test) ? texts::kNoTestChosen : "");
 }
 
 void optikSource::InitializeList() {

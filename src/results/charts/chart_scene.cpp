@@ -2,6 +2,7 @@
 
 #include "results/charts/chart_values.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::charts {
 
@@ -43,6 +44,7 @@ void grafik::start() {
     txtBos->text = v.bos;
     txtNet->text = v.net;
     txtOgrenciOrtalama->text = v.net;
+    setText("emptyState", state.test && state.test->test_no != Test::notFound().test_no ? "" : texts::kNoResultYet);
     txtGenelOrtalama->text = v.genelOrtalama;
     txtIlOrtalama->text = v.ilOrtalama;
     txtIlceOrtalama->text = v.ilceOrtalama;

@@ -4,6 +4,7 @@
 #include "catalogue/guarded_lookup.h"
 #include "results/reports/report_list.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::reports {
 namespace {
@@ -89,7 +90,7 @@ void raporal::onAnswer(const std::string& body) {
     }
     imgWait->opacity = 0;
     // The waiting text would go on saying "please wait" over the list.
-    txtDurum->text.clear();
+    txtDurum->text = mydata().sonuclar.empty() ? texts::kNoResults : "";
     // Hidden whole: the panel holds the details buttons, which must not stay touchable unseen.
     panel->hide();
     pdfbtn->blocksInput = true;

@@ -58,7 +58,7 @@ void optikSourceSonuc::start() {
     state.test = TestOrNotFound(*db, state.secilenTestNo, log());
     if (IsNotFound(*state.test)) {
         log().error("result review: test " + state.secilenTestNo + " is not in the catalogue");
-        if (Label* empty = widgets().find<Label>("emptyState")) empty->text = kNoTest;
+        setText("emptyState", kNoTest);
     }
     kitap_adi->text = state.secilenKitap;
     test_adi->text = state.test->test_adi;

@@ -1,6 +1,7 @@
 #include "results/score/hesapla_view.h"
 
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 #include "state/unique_id.h"
 
 namespace zenvor::score {
@@ -46,6 +47,7 @@ void hesaplaView::start() {
     const Services& s = services();
     uid_ = GetUniqueID(s.preferences, s.clock, s.random, s.log);
     txtdogru->text = CountsLine(dogru, yanlis, bos);
+    setText("emptyState", dogru + yanlis + bos > 0 ? "" : texts::kNoResultYet);
     ClearOldElement();
     SetScore();
 }

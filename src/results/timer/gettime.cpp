@@ -99,9 +99,7 @@ void gettime::verigonder(const std::string& veri) {
 }
 
 // The sign-in's outcome in one line under the code field, when the layout has one.
-void gettime::say(const char* text) {
-    if (Label* status = widgets().find<Label>("girisDurum")) status->text = text;
-}
+void gettime::say(const char* text) { setText("girisDurum", text); }
 
 Routine gettime::WaitForSignIn(std::shared_ptr<HttpCall> call) {
     say(kSigningIn);

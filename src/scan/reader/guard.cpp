@@ -38,6 +38,17 @@ std::array<cv::Point2d, 4> SheetCorners() {
             cv::Point2d(0, kWarpHeight)};
 }
 
+// The warp's homography: the same float corners and target, so the sheet is the one read.
+cv::Matx33d FrameToSheet(const Corners& corners) {
+    cv::Point2f from[4], to[4];
+    const auto s = SheetCorners();
+    for (int i = 0; i < 4; ++i) {
+        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
+        to[i] = cv::Point2f(static_cast<float>(s[i].x), static_cast<float>(s[i].y));
+    }
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
+}
+
 // Mean grey of the window centred at `at` (sub-pixel) of a grey picture.
 double WindowMean(const cv::Mat& grey, cv::Point2f at) {
     cv::Mat window;
@@ -67,9 +78,21 @@ std::array<double, 4> DarknessAt(const cv::Mat& picture, const std::array<cv::Po
     return darkness;
 }
 
-// How far inside the picture the guard's own warp puts the corner-mark centres: the
-// whole centre square is then in view, however small it is printed.
-constexpr float kInset = 4;
+// The patch of sheet around a corner-mark centre that the darkness test reads: the
+// centre window and the diagonal inwards, warped straight from the frame so that the
+// whole centre square is in view, also where it lies past the corrected picture's edge.
+cv::Mat CornerPatch(const cv::Mat& frame, const cv::Matx33d& frameToSheet, cv::Point2f centre,
+                    cv::Point2f way, cv::Point2f& centreInPatch) {
+    const int margin = kCornerWindow;
+    const int side = kDiagonalReach + 2 * margin + 1;
+    const cv::Point2f origin(std::floor(centre.x) - margin - (way.x < 0 ? kDiagonalReach : 0),
+                             std::floor(centre.y) - margin - (way.y < 0 ? kDiagonalReach : 0));
+    const cv::Matx33d shift(1, 0, -origin.x, 0, 1, -origin.y, 0, 0, 1);
+    cv::Mat patch;
+    cv::warpPerspective(frame, patch, cv::Mat(shift * frameToSheet), cv::Size(side, side), cv::INTER_LINEAR);
+    centreInPatch = centre - origin;
+    return patch;
+}
 
 // The print's own rule in sheet coordinates: the orientation mark nearest to the
 // mean of the five, both upper corners nearer than both lower ones.
@@ -117,15 +140,7 @@ std::optional<cv::Point2d> OrientationMarkOnSheet(const std::vector<cv::Point2d>
         if (!corner) orientation = m;
     }
     if (!orientation) return std::nullopt;
-    // The same float corners and target as the warp, so the sheet is the one read.
-    cv::Point2f from[4], to[4];
-    const auto s = SheetCorners();
-    for (int i = 0; i < 4; ++i) {
-        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
-        to[i] = cv::Point2f(static_cast<float>(s[i].x), static_cast<float>(s[i].y));
-    }
-    const cv::Matx33d h(cv::getPerspectiveTransform(from, to));
-    const cv::Vec3d v = h * cv::Vec3d(orientation->x, orientation->y, 1);
+    const cv::Vec3d v = FrameToSheet(corners) * cv::Vec3d(orientation->x, orientation->y, 1);
     return cv::Point2d(v[0] / v[2], v[1] / v[2]);
 }
 
@@ -139,11 +154,19 @@ std::array<double, 4> CornerDarkness(const cv::Mat& corrected) {
 }
 
 std::array<double, 4> CornerDarknessInFrame(const cv::Mat& frame, const Corners& corners) {
-    const cv::Mat inset = TransformMatrix(frame, {corners.begin(), corners.end()},
-                                          cv::Point2d(kInset, kInset));
-    const float right = kSheetWidth - kInset, bottom = static_cast<float>(kWarpHeight) - kInset;
-    return DarknessAt(inset, {cv::Point2f(kInset, kInset), cv::Point2f(right, kInset),
-                              cv::Point2f(right, bottom), cv::Point2f(kInset, bottom)});
+    const cv::Matx33d frameToSheet = FrameToSheet(corners);
+    const auto sheet = SheetCorners();
+    const int code = frame.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY;
+    std::array<double, 4> darkness{};
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2f way(kWays[i][0], kWays[i][1]);
+        cv::Point2f centre;
+        const cv::Mat patch = CornerPatch(frame, frameToSheet, cv::Point2f(sheet[i]), way, centre);
+        cv::Mat grey;
+        cv::cvtColor(patch, grey, code);
+        darkness[i] = Darkness(grey, centre, way);
+    }
+    return darkness;
 }
 
 namespace {

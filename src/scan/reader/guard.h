@@ -25,9 +25,9 @@ namespace zenvor::scan {
 std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& marks,
                                              const Corners& corners, const cv::Mat& corrected);
 
-// The same, with the corner marks' centre squares measured on the frame itself (a warp
-// of its own that keeps each corner mark wholly in view), so that a small centre
-// square is not lost to the corrected picture's edge. The reader uses this one.
+// The same, with the corner marks' centre squares measured on the frame itself (patches
+// warped around each corner mark, wholly in view), so that a small centre
+// square is not lost to the corrected picture's edge. The readers use this one.
 std::optional<std::string> SheetGuardRejectsFrame(const std::vector<cv::Point2d>& marks,
                                                   const Corners& corners, const cv::Mat& frame);
 
@@ -51,8 +51,8 @@ std::optional<cv::Point2d> OrientationMarkOnSheet(const std::vector<cv::Point2d>
 // diagonal into the sheet (which crosses the mark's light ring and the paper beyond
 // it). Top-left, top-right, bottom-right, bottom-left; near 1 for paper.
 std::array<double, 4> CornerDarkness(const cv::Mat& corrected);
-// The same on a warp of `frame` that puts the corner-mark centres 4 px inside the
-// picture, each window centred on a mark centre.
+// The same on patches warped straight from `frame` around each corner-mark centre,
+// each window centred on the mark centre.
 std::array<double, 4> CornerDarknessInFrame(const cv::Mat& frame, const Corners& corners);
 
 }  // namespace zenvor::scan

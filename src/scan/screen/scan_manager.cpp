@@ -10,6 +10,7 @@
 #include "scan/reader/toolkit.h"
 #include "scan/screen/number_text.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 #include "state/settings.h"
 
 namespace zenvor::scan {
@@ -56,6 +57,7 @@ void ScanManager::bindLayout() {
     testadi = &widget<Label>("testadi");
     testsonuc = &widget<Label>("testsonuc");
     ogrencino = &widget<Label>("ogrencino");
+    incelemeText = &widget<Label>("incelemeText");
     sonucPanel = &widget<Group>("sonucPanel");
     raporalBtn = &widget<Group>("raporalBtn");
     yenioptikBtn = &widget<Group>("yenioptikBtn");
@@ -111,6 +113,7 @@ void ScanManager::InitializeComponents() {
     if (services().camera) cameraSource = services().camera(cameraSettings_);
     if (!cameraSource) {
         log().error("InitializeComponents: no camera source on this device");
+        optikdurum->text = texts::kNoCamera;
     } else {
         CameraSource::Events events;
         events.initialized = [this] { OnCameraInitialized(); };
@@ -160,6 +163,7 @@ void ScanManager::OnCameraDisposed() {
 
 void ScanManager::OnCameraError(int errorCode) {
     log().error("OnCameraError " + std::to_string(errorCode));
+    optikdurum->text = texts::kNoCamera;
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
@@ -195,16 +199,21 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
         ArrangeNestedSquarePointsInClockWiseOrder(
             centres, ScanDirection::Portrait, [this](std::string_view line) { log().info(line); }),
         copy.cols, copy.rows, ScanDirection::FreeLandscape);
-    if (!corners) return;
+    if (!corners) {
+        AgreedAcrossFrames(copy, std::nullopt);
+        return;
+    }
     cv::Mat warped = TransformRawMatrix(copy, *corners);
     if (misreadGuard()) {
         // A sheet warped from the wrong marks would be graded wrongly: drop the frame
         // as one without five marks is dropped, and let the next frame try.
         if (auto reason = SheetGuardRejectsFrame(centres, *corners, copy)) {
             log().info(*reason);
+            AgreedAcrossFrames(copy, std::nullopt);
             return;
         }
     }
+    if (!AgreedAcrossFrames(copy, corners)) return;
     log().info("sayi: " + std::to_string(corners->size()));
     ReadCorrectedSheet(warped);
 }
@@ -230,9 +239,13 @@ void ScanManager::ReadCorrectedSheet(const cv::Mat& warped) {
     net = puan = 0;
     ogrenci_cevaplari.clear();
     ogrenci_no.clear();
+    incelemeText->text = "";
     if (const Layout* layout = LayoutForCode(mydata().fivepoint)) {
+        // The fills are read from the sheet before the verdict dots cover it.
+        const cv::Mat clean = transformedMat.clone();
         startRoutine(CEVAPOKU(*layout, markedSheet, transformedMat));
         startRoutine(ONOOKU(*layout, markedSheet, transformedMat));
+        if (misreadGuard()) ShowReview(*layout, clean);
     }
 
     if (cameraSource) cameraSource->stop();

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "state/screen_texts.h"
+
 namespace zenvor::pickers {
 
 ListScreen::ListScreen(const Services& services, std::string_view scene, const CatalogueLocation& location,
@@ -38,6 +40,7 @@ void ListScreen::fillList() {
     for (const Widget* row : old) gridLayout->remove(*row);
     for (std::size_t i = 0; i < listSize_; ++i) addEntry(static_cast<int>(i));
     sizeContent();
+    setText("emptyState", listSize_ == 0 ? texts::kEmptyList : "");
 }
 
 // A failed query leaves an empty list: the screen keeps working and only "back" leads on.

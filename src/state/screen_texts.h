@@ -1,0 +1,22 @@
+#pragma once
+// Lines every screen says alike, so one situation reads the same everywhere.
+namespace zenvor::texts {
+
+// A camera screen whose camera would not open (none attached, or the chosen file or
+// folder is not there).
+inline constexpr const char* kNoCamera = "Kamera açılamadı. Bir kamera bağlayıp bu ekranı yeniden açın.";
+
+// A catalogue list with nothing in it.
+inline constexpr const char* kEmptyList =
+    "Bu listede bir şey yok. Yan menüden kataloğu güncelleyin ya da Geri ile başka bir seçim yapın.";
+// The answer sheet opened without a test chosen (or one the catalogue lacks).
+inline constexpr const char* kNoTestChosen =
+    "Önce bir test seçin: ana sayfada Optik Form'dan sınıf, kitap, ünite ve test seçin.";
+// Charts or scores asked for before any result was graded.
+inline constexpr const char* kNoResultYet =
+    "Henüz değerlendirilmiş bir sonuç yok. Önce bir testi cevaplayıp Hesapla'ya dokunun.";
+// The report list came back empty.
+inline constexpr const char* kNoResults =
+    "Henüz sonucunuz yok. Bir optik formu okutup Sonucu Gönder'e dokunun.";
+
+}  // namespace zenvor::texts
