@@ -34,8 +34,9 @@ void PaintLabel(QPainter& p, const Label& label, const QRectF& rect, double scal
     p.setFont(theme::Font(label.fontSize * scale));
     const int flags = static_cast<int>(Horizontal(label.align) | Qt::AlignVCenter) | Qt::TextWordWrap;
     if (label.color) {
-        const auto& k = *label.color;
-        p.setPen(QColor::fromRgbF(k[0], k[1], k[2], k[3]));
+        const auto& c = *label.color;
+        p.setPen(QColor::fromRgbF(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                                  static_cast<float>(c[3])));
         p.drawText(rect, flags, Text(label.text));
         return;
     }

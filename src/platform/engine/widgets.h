@@ -38,8 +38,8 @@ public:
     std::string text;
     double fontSize = 40;   // layout units
     std::string align = "left";  // "left", "center" or "right"
-    // Text colour (R, G, B, A), 0..1, for text on a light patch; unset: the
-    // shell's light text with a shadow, which reads over dark screens and pictures.
+    // (R, G, B, A), 0..1; none: the shell's light text with a shadow (for dark
+    // backdrops and camera pictures). Dark text on light answer boxes sets one.
     std::optional<std::array<double, 4>> color;
 };
 
