@@ -32,6 +32,7 @@ void printScreen(const scan::ScanManager& s, int frames) {
               << s.testadi->text << "\n"
               << s.testsonuc->text << "\n"
               << s.ogrencino->text << "\n"
+              << (s.incelemeText->text.empty() ? "" : s.incelemeText->text + "\n")
               << "answers: \"" << s.ogrenci_cevaplari << "\", net " << s.net << ", puan "
               << s.puan << "\n";
 }

@@ -160,7 +160,7 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
         return std::nullopt;
     }
     if (const int left = outbox->count(); left > 0) {
-        // A refusal is the server's last word on a result: say which one it was.
+        // A refused result stays in the outbox (a session may have run out): say which.
         const auto onReply = [&err](const scan::PendingUpload& p, const scan::UploadReply& reply,
                                     const HttpResponse&) {
             if (reply.outcome == scan::UploadReply::Outcome::Refused)
@@ -185,15 +185,15 @@ bool Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
     auto call = http_->send(scan::BuildPendingUpload(server_ + ApiPath(), token_, kept));
     const HttpResponse& response = blockUntilDone(*http_, *call);
     scan::UploadReply reply = scan::InterpretUploadReply(response);
-    const bool answered = reply.outcome == scan::UploadReply::Outcome::Stored ||
-                          reply.outcome == scan::UploadReply::Outcome::Refused;
-    if (answered)
+    // Anything but stored stays, a refusal too: the session may have run out.
+    const bool stored = reply.outcome == scan::UploadReply::Outcome::Stored;
+    if (stored)
         outbox_->remove(kept.id);
     else
         outbox_->noteFailure(kept.id, response.error.empty() ? reply.message : response.error);
     // The command line also names what went wrong underneath, and what is kept.
     if (!response.error.empty()) reply.message += " (" + response.error + ")";
-    if (!answered)
+    if (!stored)
         reply.message += "; kept in the outbox, " + std::to_string(outbox_->count()) + " waiting";
     line = json ? WithUploadJson(line, reply) : WithUploadText(line, reply);
     return reply.outcome == scan::UploadReply::Outcome::Stored;

@@ -131,9 +131,13 @@ TEST_F(Sender, DrainsOldestFirstOneAtATimeAndReadsTheTokenWhenSending) {
     EXPECT_EQ(sentIds(), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(http.requests[1].parts[1].value, "tok-2");
     EXPECT_EQ(outcomes, (std::vector{UploadReply::Outcome::Stored, UploadReply::Outcome::Refused}));
-    EXPECT_EQ(outbox.count(), 0);  // a refusal is the server's answer too
-    EXPECT_EQ(sender.waiting(), 0);
+    // The refused one stays (a session may have run out), and is not sent again in this pass.
+    EXPECT_EQ(outbox.count(), 1);
+    EXPECT_EQ(outbox.pending()[0].uploadId, "second");
+    EXPECT_EQ(outbox.pending()[0].lastError, "Bu QR koda ait test bulunamadı.");
+    EXPECT_EQ(sender.waiting(), 1);
     EXPECT_TRUE(sender.idle());
+    EXPECT_EQ(http.requests.size(), 2u);
 }
 
 TEST_F(Sender, EveryKindOfFailureKeepsTheResultAndPausesTheSender) {
@@ -201,6 +205,22 @@ TEST_F(Sender, AHeldResultIsLeftToWhoeverHoldsIt) {
     sender.release(own.id);
     sender.wake();
     for (int i = 0; i < 4; ++i) step();
+    EXPECT_EQ(outbox.count(), 0);
+}
+
+TEST_F(Sender, ARefusedResultDoesNotHoldUpTheOnesBehindItAndIsSentAgainWhenWoken) {
+    outbox.add("c", Result(1), "refused", clock.now());
+    outbox.add("c", Result(2), "behind", clock.now());
+    http.reply(FakeHttpClient::ok(kRefused));
+    http.reply(FakeHttpClient::ok(kStored));
+    http.reply(FakeHttpClient::ok(kStored));  // signed in again
+    sender.wake();
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_EQ(sentIds(), (std::vector<std::string>{"refused", "behind"}));
+    EXPECT_EQ(outbox.count(), 1);
+    sender.wake();
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(sentIds(), (std::vector<std::string>{"refused", "behind", "refused"}));
     EXPECT_EQ(outbox.count(), 0);
 }
 

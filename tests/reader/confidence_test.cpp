@@ -15,15 +15,18 @@ namespace {
 constexpr int kPaper = 220;
 const Layout& k20 = kLayouts[0];
 
-// A 640 x 497 sheet of paper grey with question 0's five bubbles filled to `greys`
-// (255: nothing drawn), and pink drop-out print over every bubble.
-cv::Mat SheetWithRow(const std::array<int, 5>& greys) {
+// A 640 x 497 sheet of paper grey with question 1's five bubbles filled to `greys`
+// (255: nothing drawn), question 2 marked B in the student's usual pencil `pencil`
+// (255: none), and pink drop-out print over every bubble.
+cv::Mat SheetWithRow(const std::array<int, 5>& greys, int pencil = 255) {
     cv::Mat sheet(kSheetHeight, kSheetWidth, CV_8UC4, cv::Scalar(kPaper, kPaper, kPaper, 255));
-    for (int j = 0; j < 5; ++j) {
-        const PixelPoint c = BubbleCentre(k20, 0, j);
-        cv::circle(sheet, {c.x, c.y}, 9, cv::Scalar(255, 189, 199, 255), 1);
-        if (greys[j] < 255) cv::circle(sheet, {c.x, c.y}, 9, cv::Scalar(greys[j], greys[j], greys[j], 255), cv::FILLED);
-    }
+    for (int q = 0; q < 2; ++q)
+        for (int j = 0; j < 5; ++j) {
+            const PixelPoint c = BubbleCentre(k20, q, j);
+            cv::circle(sheet, {c.x, c.y}, 9, cv::Scalar(255, 189, 199, 255), 1);
+            const int grey = q == 0 ? greys[j] : (j == 1 ? pencil : 255);
+            if (grey < 255) cv::circle(sheet, {c.x, c.y}, 9, cv::Scalar(grey, grey, grey, 255), cv::FILLED);
+        }
     return sheet;
 }
 
@@ -58,11 +61,14 @@ TEST(Confidence, QuestionsNearTheLineOrAgainstTheRulesGoOnTheList) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const SheetReview review = ReviewAnswers(k20, SheetWithRow(row.greys), std::string(1, row.read), {});
+        // Question 2 holds a dark B: the student's pencil is dark.
+        const SheetReview review =
+            ReviewAnswers(k20, SheetWithRow(row.greys, kDark), std::string(1, row.read) + "B", {});
         const QuestionConfidence& q = review.questions.at(0);
         EXPECT_EQ(q.review, row.review);
         EXPECT_EQ(q.fromFills, row.fromFills);
         EXPECT_EQ(review.review, row.review ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_FALSE(review.questions.at(1).review);
         if (!row.review) {
             EXPECT_DOUBLE_EQ(q.confidence, 1);
         }
@@ -70,6 +76,16 @@ TEST(Confidence, QuestionsNearTheLineOrAgainstTheRulesGoOnTheList) {
             EXPECT_DOUBLE_EQ(q.confidence, 0);
         }
     }
+}
+
+TEST(Confidence, ALightHandIsMeasuredAgainstItsOwnPencil) {
+    // Every mark of this student is as light as a faint mark among dark ones: nothing
+    // stands out, so nothing is listed. A fainter one still is.
+    constexpr int kLight = 150, kLighter = 185;
+    EXPECT_TRUE(ReviewAnswers(k20, SheetWithRow({255, kLight, 255, 255, 255}, kLight), "BB", {})
+                    .review.empty());
+    EXPECT_EQ(ReviewAnswers(k20, SheetWithRow({255, kLighter, 255, 255, 255}, kLight), "BB", {}).review,
+              std::vector<int>{1});
 }
 
 TEST(Confidence, OffMeansNoFiguresAndTheGradeNeverChanges) {

@@ -79,6 +79,23 @@ QuestionConfidence JudgeQuestion(const std::array<double, 5>& fill, char read,
     return q;
 }
 
+// The thresholds for this sheet: "clearly a mark" comes down to a part of the
+// student's own pencil (the median fill of the single marks the rules read) when
+// that pencil is light, never closer to "clearly none" than the band.
+ReviewOptions ForThisPencil(const ReviewOptions& o, const std::vector<std::array<double, 5>>& fills,
+                            std::string_view read) {
+    std::vector<double> pencil;
+    for (std::size_t q = 0; q < fills.size(); ++q)
+        if (const auto j = kLetters.find(read[q]); j != std::string_view::npos)
+            pencil.push_back(fills[q][j]);
+    ReviewOptions sheet = o;
+    if (pencil.empty()) return sheet;
+    std::nth_element(pencil.begin(), pencil.begin() + pencil.size() / 2, pencil.end());
+    const double own = o.ofPencil * pencil[pencil.size() / 2];
+    sheet.markedAbove = std::max(o.emptyBelow + o.band, std::min(o.markedAbove, own));
+    return sheet;
+}
+
 }  // namespace
 
 double BubbleFill(const cv::Mat& corrected, const Layout& layout, PixelPoint centre, double paper) {
@@ -92,11 +109,16 @@ SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
     if (!options.enabled) return review;
     const cv::Mat red = RedChannel(corrected);
     const int n = std::min<int>(answersRead.size(), layout.capacity);
+    std::vector<std::array<double, 5>> fills;
     for (int q = 0; q < n; ++q) {
         const double paper = RowPaperLevel(red, layout, q);
         std::array<double, 5> fill{};
         for (int j = 0; j < 5; ++j) fill[j] = FillOf(red, layout, BubbleCentre(layout, q, j), paper);
-        review.questions.push_back(JudgeQuestion(fill, answersRead[q], options));
+        fills.push_back(fill);
+    }
+    const ReviewOptions sheet = ForThisPencil(options, fills, answersRead);
+    for (int q = 0; q < n; ++q) {
+        review.questions.push_back(JudgeQuestion(fills[q], answersRead[q], sheet));
         if (review.questions.back().review) review.review.push_back(q + 1);
     }
     return review;

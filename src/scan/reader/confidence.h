@@ -3,8 +3,9 @@
 // rules, over the corrected sheet picture itself (before any dot is drawn on it).
 // Each bubble's fill is the darkness inside it against the paper of its row, in the
 // red channel, where the form's pink drop-out print vanishes and pencil does not.
-// A question whose bubbles all sit clearly on one side (empty or filled) and whose
-// fills agree with what the rules read is sound; a fill in between (a faint mark,
+// A question whose bubbles all sit clearly on one side (empty or filled, "filled"
+// measured also against the student's own pencil) and whose fills agree with what
+// the rules read is sound; a fill in between (a faint mark,
 // an erased one, a light second mark) or a disagreement puts it on the review list.
 // The grade stays the rules' own: the list only says where to look.
 #include <array>
@@ -20,7 +21,10 @@ namespace zenvor::scan {
 struct ReviewOptions {
     bool enabled = true;        // compute fills and the review list (on by default)
     double emptyBelow = 0.12;   // a fill under this is clearly no mark
-    double markedAbove = 0.40;  // a fill over this is clearly a mark
+    double markedAbove = 0.40;  // a fill over this is clearly a mark...
+    double ofPencil = 0.6;      // ...or over this part of the sheet's own pencil (the median
+                                // fill of the marks the rules read), for a light hand
+    double band = 0.08;         // the uncertain band is never narrower than this
 };
 
 struct QuestionConfidence {

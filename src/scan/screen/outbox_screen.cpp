@@ -48,7 +48,7 @@ std::optional<PendingUpload> ScanManager::OwnUpload() {
     if (!outbox_) return std::nullopt;
     if (ownUpload_)
         if (auto kept = outbox_->find(*ownUpload_)) return kept;
-    // A first send, or the earlier one was answered (a refusal): a new entry.
+    // A first send, or the earlier entry was stored meanwhile: a new entry.
     const ResultUpload result{dogru, yanlis, bos, net, puan, ogrenci_cevaplari, ogrenci_no};
     try {
         const PendingUpload added = outbox_->add(mydata().qr, result, NewUploadId(services().random),
@@ -63,7 +63,8 @@ std::optional<PendingUpload> ScanManager::OwnUpload() {
 
 void ScanManager::SettleOwnUpload(const UploadReply& reply, const HttpResponse& response) {
     if (!outbox_ || !ownUpload_) return;
-    if (reply.outcome == UploadReply::Outcome::Stored || reply.outcome == UploadReply::Outcome::Refused)
+    // A refused result stays too: the user may sign in again and send it.
+    if (reply.outcome == UploadReply::Outcome::Stored)
         outbox_->remove(*ownUpload_);
     else
         outbox_->noteFailure(*ownUpload_, response.error.empty() ? reply.message : response.error);

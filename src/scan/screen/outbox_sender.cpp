@@ -7,11 +7,15 @@
 namespace zenvor::scan {
 namespace {
 
-// Stored and Refused are the server's answer: the result leaves the outbox. A
-// refusal will not turn into a success by sending it again unchanged.
-bool Answered(const UploadReply& reply) {
-    return reply.outcome == UploadReply::Outcome::Stored ||
-           reply.outcome == UploadReply::Outcome::Refused;
+bool Stored(const UploadReply& reply) { return reply.outcome == UploadReply::Outcome::Stored; }
+
+// A refusal is the server's answer, but one that can change (a session that ran out
+// is refused until the user signs in again): the result stays, and the next one is
+// sent all the same.
+bool Refused(const UploadReply& reply) { return reply.outcome == UploadReply::Outcome::Refused; }
+
+std::string FailureText(const UploadReply& reply, const HttpResponse& response) {
+    return response.error.empty() ? reply.message : response.error;
 }
 
 std::chrono::system_clock::duration Seconds(double s) {
@@ -56,12 +60,17 @@ void OutboxSender::settle() {
     const PendingUpload sent = *sending_;
     sending_.reset();
     const UploadReply reply = InterpretUploadReply(response);
-    if (Answered(reply)) {
+    if (Stored(reply)) {
         outbox_.remove(sent.id);
     } else {
-        outbox_.noteFailure(sent.id, response.error.empty() ? reply.message : response.error);
-        awake_ = false;
-        nextTry_ = clock_.now() + Seconds(options_.retrySeconds);
+        outbox_.noteFailure(sent.id, FailureText(reply, response));
+        triedThisPass_.insert(sent.id);
+        if (!Refused(reply)) {
+            // No answer: the server or the way to it is down; pause the whole pass.
+            awake_ = false;
+            triedThisPass_.clear();
+            nextTry_ = clock_.now() + Seconds(options_.retrySeconds);
+        }
     }
     waiting_ = outbox_.count();
     if (onReply) onReply(sent, reply, response);
@@ -70,13 +79,14 @@ void OutboxSender::settle() {
 void OutboxSender::startNext() {
     waiting_ = outbox_.count();
     for (const PendingUpload& p : outbox_.pending()) {
-        if (held_.count(p.id) != 0) continue;
+        if (held_.count(p.id) != 0 || triedThisPass_.count(p.id) != 0) continue;
         const UploadTarget target = target_();
         sending_ = p;
         call_ = http_.send(BuildPendingUpload(target.url, target.token, p));
         return;
     }
-    awake_ = false;  // nothing to send until woken again
+    awake_ = false;  // nothing more to send until woken again
+    triedThisPass_.clear();
     nextTry_ = {};
 }
 
@@ -88,12 +98,14 @@ DrainReport DrainOutbox(Outbox& outbox, HttpClient& http, const UploadTarget& ta
         const HttpResponse& response = blockUntilDone(http, *call);
         const UploadReply reply = InterpretUploadReply(response);
         if (onReply) onReply(p, reply, response);
-        if (!Answered(reply)) {
-            outbox.noteFailure(p.id, response.error.empty() ? reply.message : response.error);
-            break;
+        if (Stored(reply)) {
+            outbox.remove(p.id);
+            ++report.stored;
+            continue;
         }
-        outbox.remove(p.id);
-        ++(reply.outcome == UploadReply::Outcome::Stored ? report.stored : report.refused);
+        outbox.noteFailure(p.id, FailureText(reply, response));
+        if (!Refused(reply)) break;
+        ++report.refused;
     }
     report.stillWaiting = outbox.count();
     return report;

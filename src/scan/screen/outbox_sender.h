@@ -28,8 +28,9 @@ struct UploadTarget {
 
 class OutboxSender {
 public:
-    // Called when a request ends: the result and what its reply meant. On Stored and
-    // Refused the result has left the outbox; otherwise it waits for the next try.
+    // Called when a request ends: the result and what its reply meant. On Stored the
+    // result has left the outbox; otherwise it waits for the next try (a refused one
+    // does not hold up the results behind it).
     using OnReply = std::function<void(const PendingUpload&, const UploadReply&,
                                        const HttpResponse&)>;
 
@@ -62,13 +63,15 @@ private:
     std::shared_ptr<HttpCall> call_;
     std::optional<PendingUpload> sending_;
     std::set<std::int64_t> held_;
+    std::set<std::int64_t> triedThisPass_;  // refused in this pass: not sent again in it
     std::chrono::system_clock::time_point nextTry_{};
     bool awake_ = true;
     bool wasReachable_ = true;
     int waiting_ = 0;
 };
 
-// Results that the server answers and results that still wait, after one drain.
+// Results that the server stored or refused, and results that still wait (the
+// refused ones among them), after one drain.
 struct DrainReport {
     int stored = 0;
     int refused = 0;
