@@ -23,7 +23,7 @@ std::string tempPath(const char* name) {
 
 TEST(ServerAbuse, SessionsExpire) {
     FixedClock clock{fixtureTime()};
-    StoreOptions options{":memory:", PasswordCost::minimum()};
+    StoreOptions options{testDatabase(), PasswordCost::minimum()};
     options.sessionLifetime = std::chrono::hours(24 * 30);
     Store store(options, clock);
     User u = store.addUser({"u", "sifre", "U", "", "0", "0", ""});
