@@ -26,10 +26,14 @@ start() {
   # Listening on the folder's socket alone: no TCP port is taken, and the port
   # number only names the socket file.
   port=5432
+  # Tests throw the data away: no need to wait for the disk. ZENVOR_PG_DURABLE=1 keeps
+  # the default, for measurements.
+  local durability="-c fsync=off -c synchronous_commit=off"
+  [ "${ZENVOR_PG_DURABLE:-0}" = 1 ] && durability=""
   as_owner "$BIN/initdb" -D "$dir/data" -U zenvor --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; rm -rf "$dir"; exit 1; }
   as_owner "$BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-k $dir -p $port -c listen_addresses= -c fsync=off -c max_connections=400 -c shared_buffers=256MB" start >/dev/null ||
+    -o "-k $dir -p $port -c listen_addresses= $durability -c max_connections=400 -c shared_buffers=256MB" start >/dev/null ||
     { cat "$dir/server.log" >&2; rm -rf "$dir"; exit 1; }
   mkdir -p "$(dirname "$file")"
   echo "postgresql://zenvor@/postgres?host=$dir&port=$port" >"$file"

@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
                    "number of servers can share")
         ->capture_default_str();
     cli.add_flag("--seed-demo", seed, "Fill an empty database with demo users, tests and results");
+    std::vector<std::string> trustedProxies;
+    cli.add_option("--trusted-proxy", trustedProxies,
+                   "Address of a reverse proxy whose X-Real-IP header names the client (repeatable)");
     std::string tokenFile;
     cli.add_option("--token-file", tokenFile,
                    "With --seed-demo: sign the teacher in and write the token to this file (mode 0600)");
@@ -96,7 +99,9 @@ int main(int argc, char** argv) {
                 std::cout << "The database " << (zenvor::server::sql::isPostgresAddress(db) ? "" : db + " ")
                           << "already holds data; nothing was added.\n";
         }
-        zenvor::server::ZenvorServer server(store, log);
+        zenvor::server::ServerOptions options;
+        options.trustedProxies = trustedProxies;
+        zenvor::server::ZenvorServer server(store, log, options);
         int bound = server.bind(host, port);
         std::string base = "http://" + host + ":" + std::to_string(bound);
         std::cout << "Serving on " << base << "\n"

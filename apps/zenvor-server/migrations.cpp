@@ -152,6 +152,16 @@ CREATE INDEX sessions_user ON sessions(user_id);
 CREATE INDEX devices_user ON devices(user_id);
 )sql",
          nullptr},
+        // Kept in the database so that every server counts the same failures.
+        {"failed sign-in attempts",
+         R"sql(
+CREATE TABLE failed_attempts(
+  attempt_key TEXT PRIMARY KEY,
+  first_at BIGINT NOT NULL,
+  failures INTEGER NOT NULL);
+CREATE INDEX failed_attempts_first ON failed_attempts(first_at);
+)sql",
+         nullptr},
     };
     return all;
 }

@@ -311,4 +311,28 @@ std::optional<Registration> Store::registration(const std::string& deviceId) {
     return Registration{found.text(0, 0), found.integer(0, 1), found.text(0, 2), found.text(0, 3)};
 }
 
+std::int64_t Store::nowSeconds() const {
+    return std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
+}
+
+int Store::failuresInWindow(const std::string& key, std::chrono::seconds window) {
+    sql::Rows found = db_->run("SELECT failures FROM failed_attempts WHERE attempt_key = ?1 AND first_at > ?2",
+                               {key, nowSeconds() - window.count()});
+    return found.empty() ? 0 : static_cast<int>(found.integer(0, 0));
+}
+
+void Store::addFailure(const std::string& key, std::chrono::seconds window) {
+    const std::int64_t now = nowSeconds(), ended = now - window.count();
+    db_->run("DELETE FROM failed_attempts WHERE first_at <= ?1", {ended});
+    db_->run("INSERT INTO failed_attempts(attempt_key, first_at, failures) VALUES(?1, ?2, 1)"
+             " ON CONFLICT(attempt_key) DO UPDATE SET"
+             " failures = CASE WHEN failed_attempts.first_at <= ?3 THEN 1 ELSE failed_attempts.failures + 1 END,"
+             " first_at = CASE WHEN failed_attempts.first_at <= ?3 THEN ?2 ELSE failed_attempts.first_at END",
+             {key, now, ended});
+}
+
+void Store::clearFailures(const std::string& key) {
+    db_->run("DELETE FROM failed_attempts WHERE attempt_key = ?1", {key});
+}
+
 }  // namespace zenvor::server

@@ -155,11 +155,20 @@ public:
     DeviceLink registerDevice(const Registration& registration);
     std::optional<Registration> registration(const std::string& deviceId);
 
+    // Failed sign-in attempts under `key` since the first of them, while that
+    // first lies within `window`; 0 otherwise.
+    int failuresInWindow(const std::string& key, std::chrono::seconds window);
+    // Counts one more failure, starting a new window when the last one has ended,
+    // and forgets the keys whose windows have ended.
+    void addFailure(const std::string& key, std::chrono::seconds window);
+    void clearFailures(const std::string& key);
+
 private:
     std::string nowText(const char* format) const;
     std::string timeText(std::chrono::system_clock::time_point t, const char* format) const;
     std::string codeDigest(const std::string& code) const;
     std::int64_t insertResult(sql::Connection& c, const NewResult& result);
+    std::int64_t nowSeconds() const;
 
     const Clock& clock_;
     PasswordCost cost_;

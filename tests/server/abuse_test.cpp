@@ -70,6 +70,25 @@ TEST_F(ServerThrottle, GuessedStudentCodesLockTheAddressForAWhile) {
     EXPECT_EQ(code(kStudentCode), "OK|" + srv.ayse.uid);
 }
 
+// Behind a reverse proxy every request comes from the proxy: its "X-Real-IP" names
+// the client, but only when the proxy is trusted, since anyone can send the header.
+TEST(ServerThrottleBehindAProxy, CodesCountPerClientOnlyForATrustedProxy) {
+    struct Row { const char* name; bool trusted; bool otherClientLocked; };
+    for (const Row& row : {Row{"trusted proxy", true, false}, Row{"untrusted peer", false, true}}) {
+        ServerOptions options;
+        if (row.trusted) options.trustedProxies = {"127.0.0.1"};
+        TestServer srv(testDatabase(), options);
+        srv.addFixture();
+        auto code = [&](const char* client, const std::string& c) {
+            return srv.client().Get(("/aos-giris.php?ogrenci&verigonder=" + c).c_str(), {{"X-Real-IP", client}})->body;
+        };
+        for (int i = 0; i < 5; ++i) code("203.0.113.7", "YANLIS-" + std::to_string(i));
+        EXPECT_EQ(code("203.0.113.7", kStudentCode).find("OK"), std::string::npos) << row.name;
+        EXPECT_EQ(code("198.51.100.9", kStudentCode).find("OK") == std::string::npos, row.otherClientLocked)
+            << row.name;
+    }
+}
+
 TEST(ServerAbuse, TheDatabaseFileIsReadableByItsOwnerAlone) {
     struct Row { const char* name; bool existsAs0644; };
     for (const Row& row : {Row{"new file", false}, Row{"existing 0644 file", true}}) {

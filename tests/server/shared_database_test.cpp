@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "migrations.h"
+#include "routes.h"
 #include "sqlite.h"
 
 namespace zenvor::server::servertest {
@@ -93,6 +94,19 @@ TEST_F(ServerInstances, RacingRegistrationsAndResendsSettleAsIfInTurn) {
         EXPECT_EQ(x.get(), y.get()) << device;
     }
     EXPECT_EQ(one.store.resultsFor(one.ayse.uid).size(), 10u);
+}
+
+// Guesses spread over the servers behind a proxy still count together.
+TEST_F(ServerInstances, FailedSignInsOnOneLockTheNameOnTheOther) {
+    auto signIn = [](TestServer& srv, const char* password) {
+        return srv.client().Post("/login_mobile.php", httplib::Params{{"user", "ayse"}, {"password", password}})->body;
+    };
+    for (int i = 0; i < 5; ++i) signIn(i % 2 ? one : two, "yanlis");
+    EXPECT_NE(signIn(one, kPassword).find(kTooManyAttempts), std::string::npos);
+    EXPECT_NE(signIn(two, kPassword).find(kTooManyAttempts), std::string::npos);
+    one.clock.time += std::chrono::minutes(16);
+    two.clock.time += std::chrono::minutes(16);
+    EXPECT_NE(signIn(two, kPassword).find("zenvor://login?"), std::string::npos);
 }
 
 TEST(ServerSchema, AFreshDatabaseIsAtTheLatestVersionAndOpeningAgainChangesNothing) {
