@@ -48,8 +48,8 @@ const std::vector<cli::Input>& Pages() {
     return pages;
 }
 
-// Seconds for `work` over every page on `jobs` threads, OpenCV's own threads kept out.
-double Timed(unsigned jobs, const std::function<void()>& work) {
+// Seconds for `work`, OpenCV's own threads kept out (the work brings its own).
+double Timed(const std::function<void()>& work) {
     const int cvThreads = cv::getNumThreads();
     cv::setNumThreads(1);
     const auto start = std::chrono::steady_clock::now();
@@ -87,10 +87,10 @@ void BM_ScanPdf(benchmark::State& state) {
     Pages();  // written before the clock starts
     double scanOne = 0, scanAll = 0, floorOne = 0, floorAll = 0;
     for (auto _ : state) {
-        scanAll += Timed(cores, [&] { Scan(cores); });
-        floorAll += Timed(cores, [&] { Floor(cores); });
-        scanOne += Timed(1, [] { Scan(1); });
-        floorOne += Timed(1, [] { Floor(1); });
+        scanAll += Timed([&] { Scan(cores); });
+        floorAll += Timed([&] { Floor(cores); });
+        scanOne += Timed([] { Scan(1); });
+        floorOne += Timed([] { Floor(1); });
     }
     const double pages = kPages * static_cast<double>(state.iterations());
     state.counters["pages"] = kPages;

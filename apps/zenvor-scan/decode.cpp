@@ -1,11 +1,13 @@
 #include "decode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include <jpeglib.h>
+#include <png.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -110,6 +112,11 @@ bool decodeJpegRgb(const std::vector<unsigned char>& bytes, cv::Mat& rgb, int& o
     return true;
 }
 
+bool isPng(const std::vector<unsigned char>& bytes) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() > 8 && std::equal(signature, signature + 8, bytes.begin());
+}
+
 bool isJpeg(const std::vector<unsigned char>& bytes) {
     return bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
@@ -128,6 +135,7 @@ Decoded decodeImageFile(const std::string& path) {
         return out;
     }
     if (isJpeg(bytes)) return DecodeJpeg(bytes);
+    if (isPng(bytes)) return DecodePng(bytes);
     cv::Mat decoded;
     try {
         decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
@@ -151,6 +159,26 @@ Decoded DecodeJpeg(const std::vector<unsigned char>& bytes) {
         return out;
     }
     cv::cvtColor(turnUpright(rgb, orientation), out.rgba, cv::COLOR_RGB2RGBA);
+    return out;
+}
+
+Decoded DecodePng(const std::vector<unsigned char>& bytes) {
+    Decoded out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+        out.error = std::string("cannot decode the PNG: ") + image.message;
+        return out;
+    }
+    image.format = PNG_FORMAT_RGBA;  // 16-bit, grey and palette pictures all become 8-bit RGBA
+    cv::Mat rgba(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC4);
+    if (png_image_finish_read(&image, nullptr, rgba.data, static_cast<png_int_32>(rgba.step), nullptr) == 0) {
+        out.error = std::string("cannot decode the PNG: ") + image.message;
+        png_image_free(&image);
+        return out;
+    }
+    if ((image.warning_or_error & PNG_IMAGE_WARNING) != 0) out.warnings.push_back(image.message);
+    out.rgba = std::move(rgba);
     return out;
 }
 

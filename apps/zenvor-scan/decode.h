@@ -23,6 +23,9 @@ Decoded DecodeStill(const Input& input);
 // picture turned as its EXIF orientation says.
 Decoded DecodeJpeg(const std::vector<unsigned char>& bytes);
 
+// A PNG in memory through libpng's simple reader, its warning kept.
+Decoded DecodePng(const std::vector<unsigned char>& bytes);
+
 // BGR, BGRA or grey as OpenCV reads them, to the RGBA the reader takes.
 cv::Mat ToRgba(const cv::Mat& decoded);
 

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "agree_flag.h"
 #include "annotations.h"
 #include "cli_usage.h"
 #include "class_report.h"
@@ -41,9 +42,13 @@ int main(int argc, char** argv) {
     AddClassReportOptions(app, classReport);
     ReviewFlags review;
     AddReviewFlags(app, review);
+    std::string agree;
+    AddAgreeFlag(app, agree);
     if (auto code = ParseOrExit(app, argc, argv)) return *code;
     if (std::string refusal = FinishScanArgs(args); !refusal.empty()) return refuse(refusal);
     ApplyReviewFlags(review, args.exact, args.scan.read);
+    if (std::string refusal = ApplyAgreeFlag(agree, args.exact, args.scan); !refusal.empty())
+        return refuse(refusal);
     if (!args.annotate.empty())
         if (std::string why = PrepareAnnotationFolder(args.annotate); !why.empty()) return refuse(why);
 

@@ -54,6 +54,8 @@ ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
     cv::Mat frame;
     long index = 0;
     std::string dropped;  // the last frame the guard dropped, and why
+    scan::FrameAgreement agreement(options.agreement);
+    bool readOnce = false;  // some frame read, but no reading was agreed
     for (; options.maxFrames == 0 || index < options.maxFrames; ++index) {
         if (input.kind == Input::Kind::Camera && clock::now() > deadline) {
             out.reason = "no sheet within the time limit";
@@ -61,15 +63,21 @@ ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
         }
         if (!capture.read(frame) || frame.empty()) break;
         scan::SheetReading reading = scan::ReadSheet(ToRgba(frame), options.read);
-        if (reading.read) {
-            out.reading = std::move(reading);
+        const std::string reason = reading.reason;
+        readOnce = readOnce || reading.read;
+        if (auto agreed = agreement.add(std::move(reading))) {
+            out.reading = std::move(*agreed);
             out.frame = index;
             return out;
         }
-        if (reading.reason.starts_with("guard: "))
+        if (reason.starts_with("guard: "))
             dropped = "frame " + std::to_string(index) + " dropped by the " + reading.reason;
     }
-    out.reason = "no frame with five upright marks in " + std::to_string(index) + " frames";
+    out.reason = readOnce ? "no " + std::to_string(options.agreement.frames) +
+                                " frames within " + std::to_string(options.agreement.within) +
+                                " read alike in " + std::to_string(index) + " frames"
+                          : "no frame with five upright marks in " + std::to_string(index) +
+                                " frames";
     if (!dropped.empty()) out.reason += "; last " + dropped;
     return out;
 }

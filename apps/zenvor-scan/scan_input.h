@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "inputs.h"
+#include "scan/reader/agreement.h"
 #include "scan/reader/read_sheet.h"
 
 namespace zenvor::cli {
@@ -15,6 +16,7 @@ struct ScanOptions {
     bool retry = true;             // a still image that does not read is tried down the ladder
     double cameraSeconds = 30;     // a camera gives up after this long without a sheet
     long maxFrames = 0;            // video/camera: stop after this many frames (0: no limit)
+    scan::AgreementOptions agreement;  // video/camera: frames that must read alike (2 within 10)
 };
 
 struct ScanOutcome {

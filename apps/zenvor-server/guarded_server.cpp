@@ -47,13 +47,19 @@ class DeadlineStream final : public httplib::Stream {
 public:
     DeadlineStream(socket_t sock, const ConnectionLimits& limits) : sock_(sock), limits_(limits) {}
 
-    void startRequest() { deadline_ = SteadyClock::now() + std::chrono::seconds(limits_.requestSeconds); }
+    void startRequest() {
+        deadline_ = SteadyClock::now() + std::chrono::seconds(limits_.requestSeconds);
+        consumed_ = 0;
+    }
     bool hasBuffered() const { return next_ < buffer_.size(); }
 
     bool is_readable() const override { return hasBuffered() || waitFor(sock_, POLLIN, readWaitMs()); }
     bool is_writable() const override { return waitFor(sock_, POLLOUT, limits_.writeSeconds * 1000); }
 
+    // Past the byte bound the stream ends: a body too large for the request is
+    // refused, not read through to its end.
     ssize_t read(char* ptr, size_t size) override {
+        if (limits_.maxRequestBytes != 0 && consumed_ >= limits_.maxRequestBytes) return -1;
         if (!hasBuffered()) {
             if (!is_readable()) return -1;
             buffer_.resize(kBufferBytes);
@@ -68,6 +74,7 @@ public:
         const std::size_t n = std::min(size, buffer_.size() - next_);
         std::memcpy(ptr, buffer_.data() + next_, n);
         next_ += n;
+        consumed_ += n;
         return static_cast<ssize_t>(n);
     }
 
@@ -105,6 +112,7 @@ private:
     SteadyClock::time_point deadline_ = SteadyClock::now();
     std::vector<char> buffer_;
     std::size_t next_ = 0;
+    std::size_t consumed_ = 0;
 };
 
 }  // namespace

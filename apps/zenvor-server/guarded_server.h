@@ -22,6 +22,7 @@ struct ConnectionLimits {
     int writeSeconds = 10;                   // longest wait to send part of a reply
     int idleSeconds = 5;                     // wait for the next request on a kept-alive connection
     int requestsPerConnection = 100;         // then the connection is closed
+    std::size_t maxRequestBytes = 0;         // head and body of one request read at most; 0: no bound
     std::size_t minWorkers = 8;              // started with the server
     std::size_t maxWorkers = 256;            // connections beyond this wait for a worker
 };

@@ -1,5 +1,7 @@
 #include "pages.h"
 
+#include <nlohmann/json.hpp>
+
 #include "text.h"
 
 namespace zenvor::server {
@@ -62,8 +64,12 @@ std::string signInPage(const SignInForm& form) {
 std::string messagePage(const std::string& title, const std::string& message, const std::string& next) {
     // The message address holds only URL-safe characters after percent-encoding,
     // so it can stand inside a script string as it is.
-    std::string head = "<script>window.addEventListener('load',function(){window.location.href='" +
-                       message + "';});</script>";
+    // The application cancels the message's navigation, and a page refresh that was
+    // pending dies with it, so the way on is a timer of the page's own.
+    std::string onLoad = "window.location.href='" + message + "';";
+    if (!next.empty())
+        onLoad += "setTimeout(function(){window.location.href=" + nlohmann::json(next).dump() + ";},1000);";
+    std::string head = "<script>window.addEventListener('load',function(){" + onLoad + "});</script>";
     if (!next.empty())
         head += "<meta http-equiv=\"refresh\" content=\"1;url=" + htmlEscape(next) + "\">";
     std::string body = "<h1>" + htmlEscape(title) + "</h1>\n" + link(message, "Devam", "continue");

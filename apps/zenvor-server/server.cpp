@@ -8,8 +8,19 @@
 namespace zenvor::server {
 
 
+namespace {
+
+// Room for the request head on top of the body.
+ConnectionLimits withRequestBound(ConnectionLimits limits, std::size_t maxBodyBytes) {
+    limits.maxRequestBytes = maxBodyBytes + 64 * 1024;
+    return limits;
+}
+
+}  // namespace
+
 ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
-    : http_(options.connections), throttle_(store), trustedProxies_(options.trustedProxies), log_(log) {
+    : http_(withRequestBound(options.connections, options.maxBodyBytes)), throttle_(store),
+      trustedProxies_(options.trustedProxies), log_(log) {
     http_.set_payload_max_length(options.maxBodyBytes);
     // Query values are read before routing; form bodies only by each POST route.
     http_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {

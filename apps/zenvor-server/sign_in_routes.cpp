@@ -88,8 +88,10 @@ void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& thr
     server.Get(exactRoute(paths::startPage), [&store](const httplib::Request& req, httplib::Response& res) {
         showStartPage(store, req, res);
     });
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect(std::string(paths::signIn) + "?ver=2");
+    // Signed in already (a screen went back to the main address): the start page.
+    server.Get("/", [&store](const httplib::Request& req, httplib::Response& res) {
+        const bool signedIn = store.userForToken(cookieValue(req, kSessionCookie)).has_value();
+        res.set_redirect(signedIn ? std::string(paths::startPage) : std::string(paths::signIn) + "?ver=2");
     });
 }
 

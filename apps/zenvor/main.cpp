@@ -2,7 +2,9 @@
 // the window's frame loop.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,30 @@ std::filesystem::path LogFile(const app::AppOptions& o, const EnvLookup& env) {
     return file;
 }
 
+// The flow's steps (none without --flow); nothing, the reason printed, when a line is
+// no step.
+std::optional<std::vector<desktop::flow::Step>> ReadFlowSteps(const app::AppOptions& o, const EnvLookup& env) {
+    if (o.flow.empty()) return std::vector<desktop::flow::Step>{};
+    try {
+        return desktop::flow::ReadFlow(o.flow, env);
+    } catch (const desktop::flow::FlowSyntaxError& e) {
+        std::fprintf(stderr, "zenvor: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<desktop::flow::FlowRunner> StartFlow(const app::AppOptions& o, std::vector<desktop::flow::Step> steps,
+                                                     desktop::DesktopShell& window,
+                                                     std::shared_ptr<desktop::flow::CameraQueue> cameras,
+                                                     std::function<void()> relaunch) {
+    desktop::flow::FlowRunOptions run;
+    run.shots = o.shots;
+    run.cameras = std::move(cameras);
+    run.relaunch = std::move(relaunch);
+    run.name = o.flow.stem().string();
+    return std::make_unique<desktop::flow::FlowRunner>(window, std::move(steps), std::move(run));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +75,9 @@ int main(int argc, char** argv) {
     QApplication::setFont(desktop::theme::Font(14));
 
     const EnvLookup env = processEnvironment();
+    // A flow is read whole before anything starts: a line that is no step ends here.
+    const std::optional<std::vector<desktop::flow::Step>> flowSteps = ReadFlowSteps(o, env);
+    if (!flowSteps) return 2;
     app::PlatformOptions platformOptions;
     platformOptions.logFile = LogFile(o, env);
     platformOptions.camera = o.camera;
@@ -69,16 +98,8 @@ int main(int argc, char** argv) {
 
     // A flow may switch the camera between screens.
     auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
-    std::vector<desktop::flow::Step> flowSteps;
-    if (!o.flow.empty()) {
-        try {
-            flowSteps = desktop::flow::ReadFlow(o.flow, env);
-        } catch (const desktop::flow::FlowSyntaxError& e) {
-            std::fprintf(stderr, "zenvor: %s\n", e.what());
-            return 2;
-        }
-    }
-    Services services = platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
+    Services services =
+        platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
     // The sign-in screen's web view lies over the shell's scene view.
     desktop::DesktopShell* shellWindow = nullptr;
     services.webView = desktop::MakeWebViewFactory(
@@ -87,19 +108,13 @@ int main(int argc, char** argv) {
     desktop::DesktopShell window(services, device, std::move(registry), shell);
     shellWindow = &window;
     window.finished = [](int code) { QCoreApplication::exit(code); };
-    std::unique_ptr<desktop::flow::FlowRunner> flow;
-    if (!o.flow.empty()) {
-        desktop::flow::FlowRunOptions run;
-        run.shots = o.shots;
-        run.cameras = cameras;
-        // As a new process would: the shared state anew, the stored preferences kept.
-        run.relaunch = [&platform, &window, first = shell.firstScene] {
-            ResetMyData(platform.settings);
-            window.engine().loadScene(first);
-        };
-        run.name = o.flow.stem().string();
-        flow = std::make_unique<desktop::flow::FlowRunner>(window, std::move(flowSteps), std::move(run));
-    }
+    // As a new process would: the shared state anew, the stored preferences kept.
+    const auto relaunch = [&platform, &window, first = shell.firstScene] {
+        ResetMyData(platform.settings);
+        window.engine().loadScene(first);
+    };
+    const std::unique_ptr<desktop::flow::FlowRunner> flow =
+        o.flow.empty() ? nullptr : StartFlow(o, *flowSteps, window, cameras, relaunch);
     window.start();
     const int code = QApplication::exec();
     platform.preferences->flush();

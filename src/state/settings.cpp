@@ -40,6 +40,7 @@ const std::vector<Field>& fields() {
         {"httpTimeoutMs", "ZENVOR_HTTP_TIMEOUT_MS", &Settings::httpTimeoutMs, false},
         {"httpMaxReplyBytes", "ZENVOR_HTTP_MAX_REPLY_BYTES", &Settings::httpMaxReplyBytes, false},
         {"misreadGuard", "ZENVOR_MISREAD_GUARD", &Settings::misreadGuard, false},
+        {"frameAgreement", "ZENVOR_FRAME_AGREEMENT", &Settings::frameAgreement, false},
     };
     return all;
 }

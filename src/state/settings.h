@@ -39,6 +39,9 @@ struct Settings {
     long httpMaxReplyBytes = 16 * 1024 * 1024;
     // Refuse a sheet whose reading looks doubtful instead of grading it.
     bool misreadGuard = true;
+    // Scanning screen: take a reading once N frames within M read the same code,
+    // answers and number, written "N/M"; "1/1" takes the first frame that reads.
+    std::string frameAgreement = "2/10";
 };
 
 // $ZENVOR_SETTINGS, else <configuration folder>/settings.json.
@@ -48,7 +51,8 @@ std::filesystem::path settingsPath(const EnvLookup& env);
 // ZENVOR_MAIN_URL, ZENVOR_REPORT_URL, ZENVOR_SCORE_URL, ZENVOR_STUDENT_URL,
 // ZENVOR_INSTITUTION, ZENVOR_APP_KEY, ZENVOR_WEBSITE, ZENVOR_EXCEL_EXPORT_URL,
 // ZENVOR_PDF_EXPORT_URL, ZENVOR_CAMERA, ZENVOR_HTTP_CONNECT_TIMEOUT_MS,
-// ZENVOR_HTTP_TIMEOUT_MS, ZENVOR_HTTP_MAX_REPLY_BYTES, ZENVOR_MISREAD_GUARD ("1"/"0", "true"/"false").
+// ZENVOR_HTTP_TIMEOUT_MS, ZENVOR_HTTP_MAX_REPLY_BYTES, ZENVOR_MISREAD_GUARD ("1"/"0",
+// "true"/"false"), ZENVOR_FRAME_AGREEMENT ("N/M").
 // Bad values (unreadable file, wrong type, not a number) are logged and ignored.
 Settings loadSettings(const EnvLookup& env, Log& log);
 

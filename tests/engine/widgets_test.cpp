@@ -99,6 +99,19 @@ TEST(Widgets, ContentHeightIsRowsTimesCellPlusSpacingBetween) {
     EXPECT_EQ(grid.contentHeight(), 4 * 120 + 3 * 10);
 }
 
+// Dark text on the light answer boxes; every other label keeps the shell's own colour.
+TEST(Widgets, ALabelTakesAColourOnlyWhenTheLayoutGivesOne) {
+    SceneLayout layout = Parse(R"({"widgets": [
+        {"type": "label", "name": "on", "place": [0, 0, 10, 10], "text": "A", "color": [0.1, 0.2, 0.3, 1]},
+        {"type": "label", "name": "off", "place": [0, 0, 10, 10], "text": "B"}]})");
+    const Label* on = layout.root->find<Label>("on");
+    const Label* off = layout.root->find<Label>("off");
+    ASSERT_TRUE(on && off);
+    EXPECT_EQ(on->color, (std::array<double, 4>{0.1, 0.2, 0.3, 1}));
+    EXPECT_FALSE(off->color.has_value());
+    EXPECT_THROW(Parse(R"({"widgets": [{"type": "label", "name": "x", "color": [1, 2]}]})"), LayoutError);
+}
+
 TEST(Widgets, MalformedLayoutsNameTheirProblem) {
     for (const char* text : {
              R"({"widgets": [{"type": "gizmo", "name": "x"}]})",

@@ -64,6 +64,13 @@ if [ "$CODE" = 0 ]; then
     fi
   done
 fi
+# The sign-in token and the password live in protected storage, never among the
+# plain preferences.
+PREFS="$WORK/home/.config/zenvor/preferences.json"
+if [ "$CODE" = 0 ] && [ -f "$PREFS" ] && grep -qE '"(token|password)"' "$PREFS"; then
+  echo "run_flow: $NAME left the token or the password in the plain preferences"
+  CODE=1
+fi
 if [ "$CODE" != 0 ]; then
   echo "run_flow: $NAME failed (exit $CODE); log: $OUT/$NAME.log"
   tail -n 30 "$OUT/$NAME.log" || true

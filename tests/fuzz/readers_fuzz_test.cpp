@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue_document.h"
 #include "fuzz/hostile_text.h"
+#include "fuzz/reader_walk.h"
 #include "platform/in_page_message.h"
 #include "platform/net/json_values.h"
 #include "platform/net/xml_reader.h"
@@ -15,26 +16,6 @@ namespace zenvor::fuzz {
 namespace {
 
 constexpr int kRounds = 3000;
-
-// Every position, nested ones too, read with every accessor.
-void walk(const JsonValues& values, int depth = 0) {
-    for (std::size_t i = 0; i <= values.size(); ++i) {
-        (void)values.typeAt(i);
-        (void)values.boolAt(i);
-        (void)values.textAt(i);
-        (void)values.numberAt(i);
-        if (depth < 8)
-            if (auto nested = values.at(i)) walk(*nested, depth + 1);
-    }
-    (void)values.positionOf("status");
-}
-
-void walk(const XmlElement& element, int depth = 0) {
-    (void)element.text();
-    if (depth > 8) return;
-    for (const char* name : {"tarih", "testler", "test", "data"})
-        for (const XmlElement& child : element.children(name)) walk(child, depth + 1);
-}
 
 const std::vector<std::string> kJsonSeeds = {
     R"({"status":true,"message":"","sonuclar":[{"id":"18","dogru":"12","yanlis":"3","bos":"5","sid":"101","tarih":"01.09.2024 10:00","oc":"AB C"}]})",
@@ -48,16 +29,7 @@ TEST(FuzzReaders, JsonRepliesNeverThrow) {
     for (int round = 0; round < kRounds; ++round) {
         const std::string body = gen.chance(70) ? gen.mutate(kJsonSeeds[gen.below(kJsonSeeds.size())]) : gen.text();
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_NO_THROW({
-            if (auto values = JsonValues::parse(body)) walk(*values);
-            if (auto list = reports::ReadReportList(body)) {
-                for (const rapor& r : list->results) {
-                    (void)reports::SonucText(r);
-                    (void)reports::AnswerList(r.oc);
-                }
-            }
-            (void)SiralamaClass::CreateFromJSON(body);
-        });
+        ASSERT_NO_THROW(readJsonReplies(body));
     }
 }
 
@@ -71,12 +43,7 @@ TEST(FuzzReaders, CatalogueDocumentsNeverThrowAndKeepSevenFields) {
     for (int round = 0; round < kRounds; ++round) {
         const std::string body = gen.chance(85) ? gen.mutate(seed) : gen.text();
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_NO_THROW({
-            XmlDocument doc = XmlDocument::parse(body);
-            if (doc.ok()) walk(doc.topElement("data"));
-            ParsedCatalogue parsed = ParseCatalogueDocument(body);
-            if (auto* document = std::get_if<CatalogueDocument>(&parsed)) ++accepted;
-        });
+        ASSERT_NO_THROW(if (readCatalogue(body)) ++accepted);
     }
     EXPECT_GT(accepted, 0);  // the mutations do not all break the document
 }

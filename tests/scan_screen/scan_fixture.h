@@ -25,6 +25,10 @@ public:
                         int cameraError = 0, HeadlessDevice device = HeadlessDevice())
         : frames_(std::move(frames)), frontFacing_(frontFacing), cameraError_(cameraError) {
         host.device = device;
+        // These screens take the first frame that reads, as the rules do; agreement
+        // across frames has tests of its own.
+        settings.frameAgreement = "1/1";
+        host.settings = &settings;
         ResetMyData(Settings{});
         mydata().locationUrl = mydata().mainUrl + "/ogrenci/anasayfa.php";
         mydata().ftest = {"Deneme Sınavı", "Türkçe Test 1", kKey20, 4, "17"};
@@ -52,6 +56,7 @@ public:
         return n;
     }
 
+    Settings settings;
     HeadlessHost host;
     FrameListCamera* camera = nullptr;  // the current screen's camera, owned by it
     std::vector<CameraSettings> requested;

@@ -34,11 +34,16 @@ public:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             throw std::runtime_error("cannot connect");
-        timeval tv{10, 0};  // a fault shows as a read that never ends
+        timeval tv{10, 0};  // a fault shows as a read or write that never ends
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     ~RawConnection() { ::close(fd_); }
     void send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // False once the server has closed its side.
+    bool sendSome(const std::string& text) {
+        return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
     // Everything until the server closes or goes quiet for the receive time-out.
     std::string receive() {
         std::string out;
@@ -148,6 +153,20 @@ TEST(HostileConnections, AGigabyteAnnouncedIsRefusedWithoutBeingRead) {
     RawConnection c(srv.port);
     c.send("POST /controller/soru_havuzu/api.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n"
            "Content-Type: multipart/form-data; boundary=b\r\n\r\n");
+    EXPECT_EQ(c.receive().rfind("HTTP/1.1 413", 0), 0u);
+}
+
+// The body is refused, not read through to its end: the server stops reading
+// soon after the bound and the sender finds the connection closed.
+TEST(HostileConnections, AGigabyteSentIsNotReadThrough) {
+    TestServer srv;
+    RawConnection c(srv.port);
+    c.send("POST /controller/soru_havuzu/api.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n"
+           "Content-Type: multipart/form-data; boundary=b\r\n\r\n");
+    const std::string chunk(64 * 1024, 'x');
+    std::size_t sent = 0;
+    while (sent < 100u * 1024 * 1024 && c.sendSome(chunk)) sent += chunk.size();
+    EXPECT_LT(sent, 100u * 1024 * 1024);
     EXPECT_EQ(c.receive().rfind("HTTP/1.1 413", 0), 0u);
 }
 

@@ -90,6 +90,9 @@ TEST_F(ServerSignIn, TokenSignInAcceptsAValidTokenAndGoesOnToTheStartPage) {
     ASSERT_TRUE(res);
     EXPECT_EQ(messageArgs(res->body, "login2").find("token")->second, token);
     EXPECT_NE(res->body.find("url=/anasayfa.php"), std::string::npos);
+    // The app cancels the message's navigation, which also drops a pending refresh.
+    EXPECT_NE(res->body.find("setTimeout(function(){window.location.href=\"/anasayfa.php\";},1000)"),
+              std::string::npos);
     EXPECT_NE(res->get_header_value("Set-Cookie").find("zenvor_oturum=" + token), std::string::npos);
 }
 
@@ -125,6 +128,25 @@ TEST_F(ServerSignIn, StartPageNeedsTheSessionAndLinksTheAppScreens) {
     EXPECT_NE(res->body.find("href=\"zenvor://qr_cam\""), std::string::npos);
     EXPECT_NE(res->body.find("href=\"zenvor://optic_read?test_no=201\""), std::string::npos);
     EXPECT_NE(res->body.find("href=\"zenvor://app_exit\""), std::string::npos);
+}
+
+TEST_F(ServerSignIn, TheMainAddressLeadsToTheStartPageWhenSignedInElseToTheForm) {
+    const std::string token = srv.store.openSession(srv.ayse.id);
+    const std::pair<const char*, std::string> rows[] = {
+        {"no cookie", ""},
+        {"unknown session", "zenvor_oturum=" + std::string(64, 'b')},
+        {"signed in", "zenvor_oturum=" + token},
+    };
+    const char* expected[] = {"/login_mobile.php?ver=2", "/login_mobile.php?ver=2", "/anasayfa.php"};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].first);
+        httplib::Headers headers;
+        if (!rows[i].second.empty()) headers.emplace("Cookie", rows[i].second);
+        auto res = srv.client().Get("/", headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 302);
+        EXPECT_EQ(res->get_header_value("Location"), expected[i]);
+    }
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ void PaintLabel(QPainter& p, const Label& label, const QRectF& rect, double scal
     if (label.text.empty()) return;
     p.setFont(theme::Font(label.fontSize * scale));
     const int flags = static_cast<int>(Horizontal(label.align) | Qt::AlignVCenter) | Qt::TextWordWrap;
+    if (label.color) {
+        const auto& c = *label.color;
+        p.setPen(QColor::fromRgbF(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                                  static_cast<float>(c[3])));
+        p.drawText(rect, flags, Text(label.text));
+        return;
+    }
     // A soft shadow keeps the text readable over a camera picture.
     const double lift = std::max(1.0, label.fontSize * scale / 18);
     p.setPen(theme::kTextShadow);

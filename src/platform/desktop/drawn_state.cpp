@@ -44,6 +44,7 @@ void AddOwn(Walk& walk, const Widget& w) {
         r.add(l->text);
         r.add(l->fontSize);
         r.add(l->align);
+        r.add(l->color.value_or(std::array<double, 4>{-1, -1, -1, -1}));
     } else if (const auto* p = dynamic_cast<const Picture*>(&w)) {
         r.add(p->image);
         r.add(p->color);

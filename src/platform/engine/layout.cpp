@@ -49,6 +49,7 @@ const std::map<std::string, Maker, std::less<>>& Makers() {
              Read(w, "text", l.text);
              Read(w, "fontSize", l.fontSize);
              Read(w, "align", l.align);
+             if (auto it = w.find("color"); it != w.end()) l.color = it->get<std::array<double, 4>>();
          })},
         {"picture", Make<Picture>([](const json& w, Picture& p) {
              Read(w, "image", p.image);

@@ -38,6 +38,9 @@ public:
     std::string text;
     double fontSize = 40;   // layout units
     std::string align = "left";  // "left", "center" or "right"
+    // (R, G, B, A), 0..1; none: the shell's light text with a shadow (for dark
+    // backdrops and camera pictures). Dark text on light answer boxes sets one.
+    std::optional<std::array<double, 4>> color;
 };
 
 // A picture from the application's images, by name ("UI/dogru").

@@ -199,16 +199,21 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
         ArrangeNestedSquarePointsInClockWiseOrder(
             centres, ScanDirection::Portrait, [this](std::string_view line) { log().info(line); }),
         copy.cols, copy.rows, ScanDirection::FreeLandscape);
-    if (!corners) return;
+    if (!corners) {
+        AgreedAcrossFrames(copy, std::nullopt);
+        return;
+    }
     cv::Mat warped = TransformRawMatrix(copy, *corners);
     if (misreadGuard()) {
         // A sheet warped from the wrong marks would be graded wrongly: drop the frame
         // as one without five marks is dropped, and let the next frame try.
         if (auto reason = SheetGuardRejectsFrame(centres, *corners, copy)) {
             log().info(*reason);
+            AgreedAcrossFrames(copy, std::nullopt);
             return;
         }
     }
+    if (!AgreedAcrossFrames(copy, corners)) return;
     log().info("sayi: " + std::to_string(corners->size()));
     ReadCorrectedSheet(warped);
 }

@@ -16,7 +16,9 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/widgets.h"
+#include "scan/reader/agreement.h"
 #include "scan/reader/layout.h"
+#include "scan/reader/marks.h"
 #include "scan/screen/frame_pump.h"
 #include "scan/screen/image_processing_options.h"
 #include "scan/screen/outbox.h"
@@ -142,6 +144,11 @@ private:
     // Whether frames whose geometry is not a real sheet's are dropped (a setting, on by default).
     bool misreadGuard() const;
     void ShowResult(const cv::Mat& resultPicture);
+
+    // Agreement across frames (agreement_screen.cpp): true once enough nearby frames
+    // read this frame's sheet alike; a frame without a sheet comes with no corners.
+    bool AgreedAcrossFrames(const cv::Mat& frame, const std::optional<Corners>& corners);
+    std::optional<FrameAgreement> agreement_;
 
     // The review list of the sheet just read, circled on the result picture and
     // counted in `incelemeText` (review_screen.cpp).

@@ -15,6 +15,8 @@
 namespace zenvor::desktop::flow {
 namespace {
 
+// How long a screenshot waits for the screen to stand still.
+constexpr qint64 kSettleMs = 1500;
 // Texts listed in a failure message, at most.
 constexpr std::size_t kMostTexts = 40;
 
@@ -203,10 +205,20 @@ FlowRunner::Outcome FlowRunner::screenshot(const std::string& name) {
         why_ = "the vibration's flash did not end";
         return Outcome::Pending;
     }
+    // An animation (a panel sliding in) is let finish: the picture is taken once two
+    // frames look alike, or after a while on a screen that never stands still (a camera).
+    const QImage now = shell_.view().grab().toImage();
+    const bool settled = !lastShot_.isNull() && now == lastShot_;
+    lastShot_ = now;
+    if (!settled && stepClock_.elapsed() < kSettleMs) {
+        why_ = "the screen did not stand still";
+        return Outcome::Pending;
+    }
+    lastShot_ = QImage();
     const std::filesystem::path file = shotPath(name);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    if (shell_.view().grab().save(QString::fromStdString(file.string()), "PNG")) return Outcome::Held;
+    if (now.save(QString::fromStdString(file.string()), "PNG")) return Outcome::Held;
     why_ = "cannot write " + file.string();
     return Outcome::Pending;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QImage>
 
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/flow/camera_queue.h"
@@ -66,6 +67,7 @@ private:
     QElapsedTimer stepClock_;
     std::string why_;
     WebPageProbe page_;
+    QImage lastShot_;  // takeScreenshot: the previous frame, to see the screen stand still
     int failuresBefore_ = 0;
     bool finished_ = false;
 };

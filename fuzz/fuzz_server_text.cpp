@@ -1,0 +1,23 @@
+// The server's text checks and writers: what isValidUtf8 accepts must survive a
+// JSON reply unchanged, escapes must leave no metacharacter, and percent-encoding
+// must decode back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "http_util.h"
+#include "text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace zenvor::server;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const bool utf8 = isValidUtf8(text);
+    const std::string dumped = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (utf8 && Json::parse(dumped).get<std::string>() != text) std::abort();
+    if (htmlEscape(text).find_first_of("<>\"'") != std::string::npos) std::abort();
+    if (httplib::detail::decode_url(percentEncode(text), false) != text) std::abort();
+    (void)parseCount(text);
+    (void)parseDecimal(text);
+    return 0;
+}
