@@ -1,27 +1,24 @@
 #pragma once
 // Failed attempts counted per key (a user name, a client address): after
 // `maxFailures` within `window`, the key is refused until the window has passed
-// since its first failure. Keys that never failed cost nothing; the table is
-// bounded, dropping the oldest entries first.
+// since its first failure. The counts live in the store, so every server on one
+// database counts the same failures; keys that never failed cost nothing, and
+// ended windows are swept as new failures come.
 #include <chrono>
-#include <cstddef>
-#include <map>
-#include <mutex>
 #include <string>
 
-#include "platform/clock.h"
+#include "store.h"
 
 namespace zenvor::server {
 
 struct ThrottleOptions {
-    int maxFailures = 5;                             // failures allowed per window
+    int maxFailures = 5;                                     // failures allowed per window
     std::chrono::seconds window = std::chrono::minutes(15);  // counted from the first failure
-    std::size_t maxKeys = 100000;                    // keys remembered at most
 };
 
 class AttemptThrottle {
 public:
-    AttemptThrottle(const Clock& clock, ThrottleOptions options = {});
+    explicit AttemptThrottle(Store& store, ThrottleOptions options = {});
 
     // False while the key has used up its failures.
     bool allowed(const std::string& key);
@@ -29,16 +26,8 @@ public:
     void succeeded(const std::string& key);
 
 private:
-    struct Entry {
-        std::chrono::system_clock::time_point first;
-        int failures = 0;
-    };
-    void forgetOld(std::chrono::system_clock::time_point now);
-
-    const Clock& clock_;
+    Store& store_;
     ThrottleOptions options_;
-    std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
 };
 
 }  // namespace zenvor::server

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -182,6 +183,10 @@ bool GuardedServer::awaitRequest(socket_t sock, int seconds) const {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
+    // A reply leaves in more than one write (head, then body): without this the
+    // second waits for the client's delayed acknowledgement, some 40 ms.
+    int noDelay = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     DeadlineStream stream(sock, limits_);
     for (int served = 0; served < limits_.requestsPerConnection; ++served) {
         if (!stream.hasBuffered() &&

@@ -44,6 +44,15 @@ std::optional<std::string> formField(const httplib::Request& req, const std::str
     return std::nullopt;
 }
 
+std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies) {
+    for (const std::string& proxy : trustedProxies)
+        if (req.remote_addr == proxy) {
+            std::string forwarded = req.get_header_value("X-Real-IP");
+            if (!forwarded.empty()) return forwarded;
+        }
+    return req.remote_addr;
+}
+
 std::string queryValue(const httplib::Request& req, const std::string& name) {
     return req.has_param(name) ? req.get_param_value(name) : std::string();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zenvor::server {
 
@@ -32,6 +33,10 @@ std::optional<std::string> formField(const httplib::Request& req, const std::str
 std::string queryValue(const httplib::Request& req, const std::string& name);
 // The value of one cookie of the request; empty when absent.
 std::string cookieValue(const httplib::Request& req, std::string_view name);
+
+// The client's address: the connection's peer, or for a peer in
+// `trustedProxies` the address that proxy put in "X-Real-IP".
+std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies);
 
 void replyJson(httplib::Response& res, const Json& body);
 void replyHtml(httplib::Response& res, const std::string& page);

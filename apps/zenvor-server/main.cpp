@@ -65,8 +65,14 @@ int main(int argc, char** argv) {
     cli.add_option("--host", host, "Address to listen on")->capture_default_str();
     cli.add_option("--port", port, "Port to listen on (0: any free port)")->capture_default_str()
         ->check(CLI::Range(0, 65535));
-    cli.add_option("--db", db, "SQLite database file")->capture_default_str();
+    cli.add_option("--db", db,
+                   "SQLite database file, or a PostgreSQL address (postgresql://USER@HOST/DATABASE) that any "
+                   "number of servers can share")
+        ->capture_default_str();
     cli.add_flag("--seed-demo", seed, "Fill an empty database with demo users, tests and results");
+    std::vector<std::string> trustedProxies;
+    cli.add_option("--trusted-proxy", trustedProxies,
+                   "Address of a reverse proxy whose X-Real-IP header names the client (repeatable)");
     std::string tokenFile;
     cli.add_option("--token-file", tokenFile,
                    "With --seed-demo: sign the teacher in and write the token to this file (mode 0600)");
@@ -89,9 +95,13 @@ int main(int argc, char** argv) {
                 if (!tokenFile.empty() && !writeDemoToken(store, *demo, tokenFile))
                     std::cerr << "zenvor-server: cannot write " << tokenFile << '\n';
             } else
-                std::cout << "The database " << db << " already holds data; nothing was added.\n";
+                // An address may carry a password: it is never echoed.
+                std::cout << "The database " << (zenvor::server::sql::isPostgresAddress(db) ? "" : db + " ")
+                          << "already holds data; nothing was added.\n";
         }
-        zenvor::server::ZenvorServer server(store, log);
+        zenvor::server::ServerOptions options;
+        options.trustedProxies = trustedProxies;
+        zenvor::server::ZenvorServer server(store, log, options);
         int bound = server.bind(host, port);
         std::string base = "http://" + host + ":" + std::to_string(bound);
         std::cout << "Serving on " << base << "\n"

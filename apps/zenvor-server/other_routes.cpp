@@ -34,9 +34,9 @@ void scoreText(Store& store, const httplib::Request& req, httplib::Response& res
 
 // "OK|" and the user id on success; a failure must not contain "OK" anywhere.
 // Wrong codes count against the client's address: a code is short enough to guess.
-void studentSignIn(Store& store, AttemptThrottle& throttle, const httplib::Request& req,
-                   httplib::Response& res) {
-    const std::string attempts = "code:" + req.remote_addr;
+void studentSignIn(Store& store, AttemptThrottle& throttle, const std::vector<std::string>& trustedProxies,
+                   const httplib::Request& req, httplib::Response& res) {
+    const std::string attempts = "code:" + clientAddress(req, trustedProxies);
     if (!throttle.allowed(attempts)) {
         replyText(res, std::string("HATA|") + kTooManyAttempts);
         return;
@@ -62,13 +62,14 @@ void qrPicture(Store& store, const httplib::Request& req, httplib::Response& res
 
 }  // namespace
 
-void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle) {
+void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle,
+                    const std::vector<std::string>& trustedProxies) {
     server.Get(exactRoute(paths::score), [&store](const httplib::Request& req, httplib::Response& res) {
         scoreText(store, req, res);
     });
     server.Get(exactRoute(paths::studentSignIn),
-               [&store, &throttle](const httplib::Request& req, httplib::Response& res) {
-                   studentSignIn(store, throttle, req, res);
+               [&store, &throttle, &trustedProxies](const httplib::Request& req, httplib::Response& res) {
+                   studentSignIn(store, throttle, trustedProxies, req, res);
                });
     server.Get(R"(/qr/(.+)\.png)", [&store](const httplib::Request& req, httplib::Response& res) {
         qrPicture(store, req, res);

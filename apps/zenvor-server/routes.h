@@ -2,6 +2,9 @@
 // The request handlers, grouped by the server role the app sees them under.
 #include <httplib.h>
 
+#include <string>
+#include <vector>
+
 #include "attempt_throttle.h"
 #include "store.h"
 
@@ -34,8 +37,9 @@ void addMainApiRoutes(httplib::Server& server, Store& store);
 // Catalogue, ranking figures, result list and deletion.
 void addReportRoutes(httplib::Server& server, Store& store);
 // Score text, student sign-in, QR pictures and the health check; wrong student
-// codes count against the client's address in `throttle`.
-void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle);
+// codes count against the client's address in `throttle` (see clientAddress).
+void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle,
+                    const std::vector<std::string>& trustedProxies);
 
 // What a throttled sign-in is told, whether or not the name exists.
 inline constexpr const char* kTooManyAttempts = "Çok fazla hatalı deneme. Lütfen biraz sonra tekrar deneyiniz.";

@@ -19,7 +19,8 @@ ConnectionLimits withRequestBound(ConnectionLimits limits, std::size_t maxBodyBy
 }  // namespace
 
 ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
-    : http_(withRequestBound(options.connections, options.maxBodyBytes)), throttle_(store.clock()), log_(log) {
+    : http_(withRequestBound(options.connections, options.maxBodyBytes)), throttle_(store),
+      trustedProxies_(options.trustedProxies), log_(log) {
     http_.set_payload_max_length(options.maxBodyBytes);
     // Query values are read before routing; form bodies only by each POST route.
     http_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
@@ -29,7 +30,7 @@ ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
     addSignInRoutes(http_, store, throttle_);
     addMainApiRoutes(http_, store);
     addReportRoutes(http_, store);
-    addOtherRoutes(http_, store, throttle_);
+    addOtherRoutes(http_, store, throttle_, trustedProxies_);
     http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         log_.info(req.method + " " + req.path + " " + std::to_string(res.status));
     });

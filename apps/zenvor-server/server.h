@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <string>
+#include <vector>
 
 #include "attempt_throttle.h"
 #include "guarded_server.h"
@@ -15,6 +16,7 @@ namespace zenvor::server {
 struct ServerOptions {
     ConnectionLimits connections;           // time-outs and workers
     std::size_t maxBodyBytes = 64 * 1024;   // a larger request body is answered 413 unread
+    std::vector<std::string> trustedProxies;  // peers whose "X-Real-IP" names the client; none
 };
 
 class ZenvorServer {
@@ -34,6 +36,7 @@ public:
 private:
     GuardedServer http_;
     AttemptThrottle throttle_;
+    std::vector<std::string> trustedProxies_;
     Log& log_;
 };
 

@@ -76,8 +76,6 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-namespace {
-
 // The file holds password hashes and sessions: it is made readable by its owner
 // alone, and an existing one is narrowed to that. SQLite gives its journal files
 // the mode of the database.
@@ -88,8 +86,6 @@ void keepPrivate(const std::string& path) {
     ::fchmod(fd, 0600);
     ::close(fd);
 }
-
-}  // namespace
 
 Database::Database(const std::string& path) {
     keepPrivate(path);

@@ -67,6 +67,9 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// Makes the database file readable by its owner alone, creating it when missing.
+void keepPrivate(const std::string& path);
+
 // Commits on commit(); rolls back if left without it (an exception on the way).
 class Transaction {
 public:

@@ -1,18 +1,19 @@
 #pragma once
-// The server's persistent state in one SQLite file: users and their sessions,
-// the tests with their QR codes (which are also the catalogue), the results
-// sent by devices and users, and the devices' push registrations.
-// Safe to call from the HTTP server's worker threads: every operation holds
-// the store's lock for its duration.
+// The server's persistent state: users and their sessions, the tests with their
+// QR codes (which are also the catalogue), the results sent by devices and users,
+// and the devices' push registrations. Kept in one SQLite file or in a PostgreSQL
+// database; with PostgreSQL any number of servers share it, since nothing of
+// this is kept in the process.
+// Safe to call from the HTTP server's worker threads.
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "credentials.h"
 #include "platform/clock.h"
-#include "sqlite.h"
+#include "engine.h"
 
 namespace zenvor::server {
 
@@ -95,14 +96,20 @@ struct Registration {
 };
 
 struct StoreOptions {
-    std::string path = ":memory:";                        // database file, made private to its owner
+    std::string path = ":memory:";  // SQLite file (made private to its owner) or a postgresql:// address
     PasswordCost passwordCost = PasswordCost::interactive();  // cost of password and code hashes
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);  // then a token is refused
+    std::size_t maxConnections = 32;  // PostgreSQL connections this process opens at most
 };
 
 class Store {
 public:
+    // Opens the database and brings its schema up to date. Throws
+    // sql::EngineError when it cannot be opened, NewerSchemaError for a database
+    // written by a newer server.
     Store(const StoreOptions& options, const Clock& clock);
+
+    sql::Engine& engine() { return *db_; }
 
     const Clock& clock() const { return clock_; }
 
@@ -148,17 +155,25 @@ public:
     DeviceLink registerDevice(const Registration& registration);
     std::optional<Registration> registration(const std::string& deviceId);
 
+    // Failed sign-in attempts under `key` since the first of them, while that
+    // first lies within `window`; 0 otherwise.
+    int failuresInWindow(const std::string& key, std::chrono::seconds window);
+    // Counts one more failure, starting a new window when the last one has ended,
+    // and forgets the keys whose windows have ended.
+    void addFailure(const std::string& key, std::chrono::seconds window);
+    void clearFailures(const std::string& key);
+
 private:
     std::string nowText(const char* format) const;
     std::string timeText(std::chrono::system_clock::time_point t, const char* format) const;
     std::string codeDigest(const std::string& code) const;
-    std::int64_t insertResult(const NewResult& result);
+    std::int64_t insertResult(sql::Connection& c, const NewResult& result);
+    std::int64_t nowSeconds() const;
 
-    std::mutex mutex_;
     const Clock& clock_;
     PasswordCost cost_;
     std::chrono::seconds sessionLifetime_;
-    sql::Database db_;
+    std::unique_ptr<sql::Engine> db_;
     std::string codeSalt_;   // of this database, for the student codes' digests
     std::string dummyHash_;  // verified for an unknown name, so that it takes as long as a known one
 };

@@ -23,7 +23,7 @@ std::string tempPath(const char* name) {
 
 TEST(ServerAbuse, SessionsExpire) {
     FixedClock clock{fixtureTime()};
-    StoreOptions options{":memory:", PasswordCost::minimum()};
+    StoreOptions options{testDatabase(), PasswordCost::minimum()};
     options.sessionLifetime = std::chrono::hours(24 * 30);
     Store store(options, clock);
     User u = store.addUser({"u", "sifre", "U", "", "0", "0", ""});
@@ -68,6 +68,25 @@ TEST_F(ServerThrottle, GuessedStudentCodesLockTheAddressForAWhile) {
     EXPECT_EQ(locked.find("OK"), std::string::npos) << locked;
     srv.clock.time += std::chrono::minutes(16);
     EXPECT_EQ(code(kStudentCode), "OK|" + srv.ayse.uid);
+}
+
+// Behind a reverse proxy every request comes from the proxy: its "X-Real-IP" names
+// the client, but only when the proxy is trusted, since anyone can send the header.
+TEST(ServerThrottleBehindAProxy, CodesCountPerClientOnlyForATrustedProxy) {
+    struct Row { const char* name; bool trusted; bool otherClientLocked; };
+    for (const Row& row : {Row{"trusted proxy", true, false}, Row{"untrusted peer", false, true}}) {
+        ServerOptions options;
+        if (row.trusted) options.trustedProxies = {"127.0.0.1"};
+        TestServer srv(testDatabase(), options);
+        srv.addFixture();
+        auto code = [&](const char* client, const std::string& c) {
+            return srv.client().Get(("/aos-giris.php?ogrenci&verigonder=" + c).c_str(), {{"X-Real-IP", client}})->body;
+        };
+        for (int i = 0; i < 5; ++i) code("203.0.113.7", "YANLIS-" + std::to_string(i));
+        EXPECT_EQ(code("203.0.113.7", kStudentCode).find("OK"), std::string::npos) << row.name;
+        EXPECT_EQ(code("198.51.100.9", kStudentCode).find("OK") == std::string::npos, row.otherClientLocked)
+            << row.name;
+    }
 }
 
 TEST(ServerAbuse, TheDatabaseFileIsReadableByItsOwnerAlone) {

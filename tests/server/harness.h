@@ -13,6 +13,7 @@
 #include "platform/net/curl_http_client.h"
 #include "server.h"
 #include "store.h"
+#include "test_database.h"
 
 namespace zenvor::server::servertest {
 
@@ -69,7 +70,7 @@ inline httplib::Params messageArgs(const std::string& page, const std::string& p
 
 class TestServer {
 public:
-    explicit TestServer(const std::string& dbPath = ":memory:", ServerOptions options = {})
+    explicit TestServer(const std::string& dbPath = testDatabase(), ServerOptions options = {})
         : store({dbPath, PasswordCost::minimum()}, clock), server(store, log, options) {
         port = server.bind("127.0.0.1", 0);
         thread = std::thread([this] { server.serve(); });

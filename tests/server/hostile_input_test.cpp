@@ -102,6 +102,11 @@ TEST_F(HostileRequests, ARowThatIsNotUtf8NeitherBreaksTheListNorBlocksItsDeletio
     bad.sid = "201";
     bad.oc = "A\xff\xfe";
     bad.studentNo = "\xc3";
+    if (onPostgres()) {
+        // A UTF-8 PostgreSQL database never holds such a row: the engine refuses it.
+        EXPECT_THROW(srv.store.addResult(bad), sql::EngineError);
+        return;
+    }
     const std::int64_t id = srv.store.addResult(bad);
 
     auto list = srv.client().Get("/ditrask/api.php?action=sonuclari_getir&uid=cihaz-1");
@@ -202,7 +207,7 @@ TEST(HostileConnections, ASecondServerOnAPortInUseRefusesToStart) {
     TestServer first;
     FixedClock clock{fixtureTime()};
     NullLog log;
-    Store store({":memory:", PasswordCost::minimum()}, clock);
+    Store store({testDatabase(), PasswordCost::minimum()}, clock);
     ZenvorServer second(store, log);
     EXPECT_THROW(second.bind("127.0.0.1", first.port), std::runtime_error);
     EXPECT_EQ(first.client().Get("/healthz")->body, "ok");

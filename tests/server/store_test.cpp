@@ -35,7 +35,7 @@ private:
 
 TEST(ServerSeed, FillsAnEmptyDatabaseWithEveryLayoutAndAccountsThatSignIn) {
     FixedClock clock{fixtureTime()};
-    Store store({":memory:", PasswordCost::minimum()}, clock);
+    Store store({testDatabase(), PasswordCost::minimum()}, clock);
     auto demo = seedDemo(store);
     ASSERT_TRUE(demo);
 
@@ -63,7 +63,7 @@ TEST(ServerSeed, FillsAnEmptyDatabaseWithEveryLayoutAndAccountsThatSignIn) {
 // is long, random and never repeats.
 TEST(ServerStore, NewUserIdsCannotBeGuessed) {
     FixedClock clock{fixtureTime()};
-    Store store({":memory:", PasswordCost::minimum()}, clock);
+    Store store({testDatabase(), PasswordCost::minimum()}, clock);
     User a = store.addUser({"a", "sifre-a", "A", "", "34", "1", ""});
     User b = store.addUser({"b", "sifre-b", "B", "", "34", "1", ""});
     for (const User& u : {a, b}) {
@@ -75,18 +75,18 @@ TEST(ServerStore, NewUserIdsCannotBeGuessed) {
 
 TEST(ServerSeed, LeavesADatabaseThatHoldsAnythingAlone) {
     FixedClock clock{fixtureTime()};
-    Store seeded({":memory:", PasswordCost::minimum()}, clock);
+    Store seeded({testDatabase(), PasswordCost::minimum()}, clock);
     ASSERT_TRUE(seedDemo(seeded));
     auto tests = seeded.tests().size();
     EXPECT_FALSE(seedDemo(seeded));
     EXPECT_EQ(seeded.tests().size(), tests);
 
-    Store oneUser({":memory:", PasswordCost::minimum()}, clock);
+    Store oneUser({testDatabase(), PasswordCost::minimum()}, clock);
     oneUser.addUser({"tek", "sifre", "Tek", "9", "0", "0", ""});
     EXPECT_FALSE(seedDemo(oneUser));
     EXPECT_TRUE(oneUser.tests().empty());
 
-    Store oneResult({":memory:", PasswordCost::minimum()}, clock);
+    Store oneResult({testDatabase(), PasswordCost::minimum()}, clock);
     oneResult.addResult({"cihaz", std::nullopt, "1", "", "", 1, 0, 0, 1, 100, "A", "0", "0"});
     EXPECT_FALSE(seedDemo(oneResult));
 }
@@ -123,7 +123,7 @@ TEST(ServerSecrets, PasswordsTokensAndCodesAreNotInTheFile) {
 
 TEST(ServerSecrets, NamesAndUidsAreUnique) {
     FixedClock clock{fixtureTime()};
-    Store store({":memory:", PasswordCost::minimum()}, clock);
+    Store store({testDatabase(), PasswordCost::minimum()}, clock);
     store.addUser({"ayse", "p", "Ayşe", "2001", "0", "0", ""});
     EXPECT_THROW(store.addUser({"ayse", "q", "Başka", "2002", "0", "0", ""}), std::invalid_argument);
     EXPECT_THROW(store.addUser({"baska", "q", "Başka", "2001", "0", "0", ""}), std::invalid_argument);
