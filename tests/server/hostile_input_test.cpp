@@ -139,6 +139,13 @@ TEST_F(HostileRequests, OverlongIdsAndNamesAreRefusedOrFailAsWrongAlike) {
     EXPECT_EQ(place->status, 400);
     EXPECT_EQ(srv.store.ranking("201", "34", "5").genelKatilim, 0);
 
+    const std::string token = srv.store.openSession(srv.ayse.id);
+    auto reg = srv.post("/controller/fcm/api.php",
+                        {{"action", "set_fcm"}, {"token", token}, {"fcm", "f"}, {"device_id", longText}, {"os", "android"}});
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->status, 200);
+    EXPECT_EQ(positions(reg->body).at(0), false);
+
     for (int i = 0; i < 6; ++i) {
         auto signIn = srv.client().Post("/login_mobile.php", httplib::Params{{"user", longText}, {"password", "x"}});
         ASSERT_TRUE(signIn);
