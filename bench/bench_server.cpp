@@ -106,8 +106,9 @@ void SeedMillion(sql::Engine& db) {
            " ilce, tarih) SELECT 'seed-uid-' || CAST(i % 10000 + 1 AS TEXT), NULL, CAST(1000 + i % 200 AS TEXT),"
            " 'ZNV-B-' || CAST(i % 200 AS TEXT), '7', i % 20, i % 5, 0, (i % 40) * 0.5, (i % 100) * 1.0,"
            " 'ABCDEABCDEABCDEABCDE', CAST(i % 81 + 1 AS TEXT), CAST(i % 12 + 1 AS TEXT), '01.09.2024 10:00' FROM n");
-    db.run("ANALYZE");
-    if (db.dialect() == sql::Dialect::postgresql) db.run("VACUUM");  // index-only scans need the visibility map
+    // Index-only scans need pages marked all-visible: a plain first VACUUM after a bulk
+    // load leaves them unmarked, a freezing one marks them.
+    db.run(db.dialect() == sql::Dialect::postgresql ? "VACUUM (FREEZE, ANALYZE)" : "ANALYZE");
 }
 
 enum class EngineKind { sqlite, postgresql };

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zenvor::server::sql {
@@ -54,7 +55,7 @@ bool isPostgresAddress(std::string_view address) {
 
 std::unique_ptr<Engine> openEngine(const std::string& address, const EngineOptions& options) {
     if (isPostgresAddress(address)) return openPostgresEngine(address, options);
-    return openSqliteEngine(address);
+    return openSqliteEngine(address, std::min<std::size_t>(options.maxConnections, 8));
 }
 
 }  // namespace zenvor::server::sql

@@ -104,7 +104,7 @@ protected:
 };
 
 struct EngineOptions {
-    std::size_t maxConnections = 32;  // PostgreSQL connections one process opens at most
+    std::size_t maxConnections = 32;  // connections one process opens at most (a SQLite file: 8 at most)
 };
 
 // "postgresql://..." or "postgres://..." (a libpq address) opens PostgreSQL; anything
@@ -112,7 +112,7 @@ struct EngineOptions {
 std::unique_ptr<Engine> openEngine(const std::string& address, const EngineOptions& options = {});
 bool isPostgresAddress(std::string_view address);
 
-std::unique_ptr<Engine> openSqliteEngine(const std::string& path);
+std::unique_ptr<Engine> openSqliteEngine(const std::string& path, std::size_t maxConnections);
 std::unique_ptr<Engine> openPostgresEngine(const std::string& address, const EngineOptions& options);
 
 }  // namespace zenvor::server::sql

@@ -103,7 +103,8 @@ Json registerPushToken(Store& store, const httplib::Request& req) {
     auto user = store.userForToken(field(req, "token"));
     if (!user) return refusal(kBadSession);
     Registration r{field(req, "device_id"), user->id, field(req, "fcm"), field(req, "os")};
-    if (r.deviceId.empty() || r.fcm.empty()) return refusal(kMissingDevice);
+    // A device id is short; a longer one would not fit an index entry of every engine.
+    if (r.deviceId.empty() || r.deviceId.size() > 128 || r.fcm.empty()) return refusal(kMissingDevice);
     if (store.registerDevice(r) == DeviceLink::refused) return refusal(kDeviceTaken);
     return Json{{"status", true}, {"message", "Cihaz kaydedildi."}};
 }

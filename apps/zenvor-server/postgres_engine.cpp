@@ -6,12 +6,11 @@
 
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <random>
 #include <thread>
 
+#include "connection_pool.h"
 #include "engine.h"
 
 namespace zenvor::server::sql {
@@ -135,16 +134,13 @@ bool worthRetrying(const std::string& state) { return state == "40001" || state 
 
 class PostgresEngine final : public Engine {
 public:
-    PostgresEngine(std::string address, const EngineOptions& options)
-        : address_(std::move(address)), max_(std::max<std::size_t>(1, options.maxConnections)) {
-        idle_.push_back(std::make_unique<PgConnection>(address_));  // fails here, with the reason, when unreachable
-        open_ = 1;
-    }
+    PostgresEngine(const std::string& address, const EngineOptions& options)
+        : pool_([address] { return std::make_unique<PgConnection>(address); }, options.maxConnections) {}
 
     Dialect dialect() const override { return Dialect::postgresql; }
 
     Rows run(std::string_view sql, Params params) override {
-        Lease lease(*this);
+        Lease lease(pool_);
         return lease->run(sql, params);
     }
 
@@ -152,7 +148,7 @@ protected:
     void inTransaction(const std::function<void(Connection&)>& work, Isolation isolation) override {
         std::minstd_rand jitter(std::random_device{}());
         for (int attempt = 1;; ++attempt) {
-            Lease lease(*this);
+            Lease lease(pool_);
             lease->exec(isolation == Isolation::serializable ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN");
             try {
                 if (isolation == Isolation::exclusive) lease->run("SELECT pg_advisory_xact_lock(?1)", {kSchemaLock});
@@ -178,57 +174,8 @@ private:
         }
     }
 
-    // A connection of the pool for one statement or transaction; a broken one is
-    // closed on return instead of going back.
-    class Lease {
-    public:
-        explicit Lease(PostgresEngine& engine) : engine_(engine), conn_(engine.take()) {}
-        ~Lease() { engine_.give(std::move(conn_)); }
-        PgConnection* operator->() { return conn_.get(); }
-        PgConnection& operator*() { return *conn_; }
-
-    private:
-        PostgresEngine& engine_;
-        std::unique_ptr<PgConnection> conn_;
-    };
-
-    std::unique_ptr<PgConnection> take() {
-        std::unique_lock lock(mutex_);
-        freed_.wait(lock, [&] { return !idle_.empty() || open_ < max_; });
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
-            return c;
-        }
-        ++open_;
-        lock.unlock();
-        try {
-            return std::make_unique<PgConnection>(address_);
-        } catch (...) {
-            lock.lock();
-            --open_;
-            freed_.notify_one();
-            throw;
-        }
-    }
-
-    void give(std::unique_ptr<PgConnection> c) {
-        {
-            std::lock_guard lock(mutex_);
-            if (c->broken())
-                --open_;
-            else
-                idle_.push_back(std::move(c));
-        }
-        freed_.notify_one();
-    }
-
-    std::string address_;
-    std::size_t max_;
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    std::vector<std::unique_ptr<PgConnection>> idle_;
-    std::size_t open_ = 0;
+    using Lease = ConnectionPool<PgConnection>::Lease;
+    ConnectionPool<PgConnection> pool_;
 };
 
 }  // namespace

@@ -11,6 +11,8 @@ namespace zenvor::server {
 namespace {
 
 constexpr const char* kBadValues = "Eksik ya da hatalı değer.";
+constexpr std::size_t kMaxIdBytes = 128;    // a device or user id
+constexpr std::size_t kMaxPlaceBytes = 16;  // a test, province or district number
 
 std::string xmlEscape(const std::string& text) {
     std::string out;
@@ -49,7 +51,11 @@ void ranking(Store& store, const httplib::Request& req, httplib::Response& res) 
     auto y = parseCount(queryValue(req, "y"));
     auto b = parseCount(queryValue(req, "b"));
     auto score = parseDecimal(queryValue(req, "score"));
-    if (r.ownerUid.empty() || r.sid.empty() || !d || !y || !b || !score) {
+    // Device ids and place numbers are short; longer ones would not fit an index
+    // entry of every engine (PostgreSQL's hold some 2.7 KB).
+    const bool oversized = r.ownerUid.size() > kMaxIdBytes || r.il.size() > kMaxPlaceBytes ||
+                           r.ilce.size() > kMaxPlaceBytes || r.sid.size() > kMaxPlaceBytes;
+    if (r.ownerUid.empty() || r.sid.empty() || oversized || !d || !y || !b || !score) {
         replyText(res, kBadValues, 400);
         return;
     }

@@ -1,11 +1,14 @@
-// SQLite behind the store: one connection, one statement at a time, prepared
-// statements kept for reuse. A file database runs in write-ahead mode, so that
-// the server's readers and its writer do not wait on the file's lock.
+// SQLite behind the store, prepared statements kept for reuse. A file database
+// runs in write-ahead mode on a pool of connections: statements that only read
+// run side by side, and never wait for the one writer, which holds the
+// engine's write lock. An in-memory database is one connection.
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
+#include "connection_pool.h"
 #include "engine.h"
 #include "sqlite.h"
 
@@ -35,6 +38,8 @@ public:
         sqlite3_close(db_);
     }
 
+    bool broken() const { return false; }  // SQLite reports faults per statement
+
     void exec(const char* sql) {
         char* message = nullptr;
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -44,8 +49,15 @@ public:
         }
     }
 
-    Rows run(std::string_view sql, Params params) override {
+    Rows run(std::string_view sql, Params params) override { return run(prepared(sql), params); }
+
+    // Prepared for this connection, and whether it only reads.
+    std::pair<sqlite3_stmt*, bool> statement(std::string_view sql) {
         sqlite3_stmt* stmt = prepared(sql);
+        return {stmt, sqlite3_stmt_readonly(stmt) != 0};
+    }
+
+    Rows run(sqlite3_stmt* stmt, Params params) {
         // Reset whatever happens, so that the statement never holds a read lock.
         struct Reset {
             sqlite3_stmt* s;
@@ -110,27 +122,34 @@ private:
 
 class SqliteEngine final : public Engine {
 public:
-    explicit SqliteEngine(const std::string& path) : connection_(path) {}
+    SqliteEngine(const std::string& path, std::size_t maxConnections)
+        : pool_([path] { return std::make_unique<SqliteConnection>(path); },
+                path.empty() || path == ":memory:" ? 1 : maxConnections) {}
 
     Dialect dialect() const override { return Dialect::sqlite; }
 
     Rows run(std::string_view sql, Params params) override {
-        std::lock_guard lock(mutex_);
-        return connection_.run(sql, params);
+        Lease lease(pool_);
+        auto [stmt, readOnly] = lease->statement(sql);
+        if (readOnly && pool_.maxConnections() > 1) return lease->run(stmt, params);
+        std::lock_guard write(writing_);
+        return lease->run(stmt, params);
     }
 
 protected:
     // One writer at a time takes the file's write lock up front, which makes
-    // every transaction serializable and needs no retry.
+    // every transaction serializable and needs no retry. The connection is taken
+    // before the write lock, as run() does, so that neither waits on the other.
     void inTransaction(const std::function<void(Connection&)>& work, Isolation) override {
-        std::lock_guard lock(mutex_);
-        connection_.exec("BEGIN IMMEDIATE");
+        Lease lease(pool_);
+        std::lock_guard write(writing_);
+        lease->exec("BEGIN IMMEDIATE");
         try {
-            work(connection_);
-            connection_.exec("COMMIT");
+            work(*lease);
+            lease->exec("COMMIT");
         } catch (...) {
             try {
-                connection_.exec("ROLLBACK");
+                lease->exec("ROLLBACK");
             } catch (...) {
             }
             throw;
@@ -138,12 +157,16 @@ protected:
     }
 
 private:
-    std::mutex mutex_;
-    SqliteConnection connection_;
+    using Lease = ConnectionPool<SqliteConnection>::Lease;
+
+    std::mutex writing_;
+    ConnectionPool<SqliteConnection> pool_;
 };
 
 }  // namespace
 
-std::unique_ptr<Engine> openSqliteEngine(const std::string& path) { return std::make_unique<SqliteEngine>(path); }
+std::unique_ptr<Engine> openSqliteEngine(const std::string& path, std::size_t maxConnections) {
+    return std::make_unique<SqliteEngine>(path, maxConnections);
+}
 
 }  // namespace zenvor::server::sql

@@ -315,9 +315,10 @@ std::int64_t Store::nowSeconds() const {
     return std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();
 }
 
+// Keys are kept as digests: a name up to a field's length, in an index entry of fixed size.
 int Store::failuresInWindow(const std::string& key, std::chrono::seconds window) {
     sql::Rows found = db_->run("SELECT failures FROM failed_attempts WHERE attempt_key = ?1 AND first_at > ?2",
-                               {key, nowSeconds() - window.count()});
+                               {digest(key), nowSeconds() - window.count()});
     return found.empty() ? 0 : static_cast<int>(found.integer(0, 0));
 }
 
@@ -328,11 +329,11 @@ void Store::addFailure(const std::string& key, std::chrono::seconds window) {
              " ON CONFLICT(attempt_key) DO UPDATE SET"
              " failures = CASE WHEN failed_attempts.first_at <= ?3 THEN 1 ELSE failed_attempts.failures + 1 END,"
              " first_at = CASE WHEN failed_attempts.first_at <= ?3 THEN ?2 ELSE failed_attempts.first_at END",
-             {key, now, ended});
+             {digest(key), now, ended});
 }
 
 void Store::clearFailures(const std::string& key) {
-    db_->run("DELETE FROM failed_attempts WHERE attempt_key = ?1", {key});
+    db_->run("DELETE FROM failed_attempts WHERE attempt_key = ?1", {digest(key)});
 }
 
 }  // namespace zenvor::server

@@ -99,7 +99,7 @@ struct StoreOptions {
     std::string path = ":memory:";  // SQLite file (made private to its owner) or a postgresql:// address
     PasswordCost passwordCost = PasswordCost::interactive();  // cost of password and code hashes
     std::chrono::seconds sessionLifetime = std::chrono::hours(24 * 30);  // then a token is refused
-    std::size_t maxConnections = 32;  // PostgreSQL connections this process opens at most
+    std::size_t maxConnections = 32;  // database connections this process opens at most (SQLite: 8)
 };
 
 class Store {

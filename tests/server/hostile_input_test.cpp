@@ -124,6 +124,35 @@ TEST_F(HostileRequests, ARowThatIsNotUtf8NeitherBreaksTheListNorBlocksItsDeletio
     EXPECT_TRUE(srv.store.resultsFor("cihaz-1").empty());
 }
 
+// Values within the field limit yet longer than any real one: refused or handled
+// alike on every engine, never a server error.
+TEST_F(HostileRequests, OverlongIdsAndNamesAreRefusedOrFailAsWrongAlike) {
+    // Letters that do not repeat, so that no engine can shrink them by compression.
+    std::string longText;
+    for (unsigned x = 12345; longText.size() < 3000; x = x * 1103515245u + 12345u) longText += char('a' + (x >> 16) % 26);
+    auto rank = srv.client().Get(("/vantrel/ranker.php?uid=" + longText +
+                                  "&sid=201&il=34&ilce=5&score=3&d=3&y=0&b=17&oc=A").c_str());
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(rank->status, 400);
+    auto place = srv.client().Get(("/vantrel/ranker.php?uid=cihaz&sid=201&il=" + longText +
+                                   "&ilce=5&score=3&d=3&y=0&b=17&oc=A").c_str());
+    EXPECT_EQ(place->status, 400);
+    EXPECT_EQ(srv.store.ranking("201", "34", "5").genelKatilim, 0);
+
+    const std::string token = srv.store.openSession(srv.ayse.id);
+    auto reg = srv.post("/controller/fcm/api.php",
+                        {{"action", "set_fcm"}, {"token", token}, {"fcm", "f"}, {"device_id", longText}, {"os", "android"}});
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->status, 200);
+    EXPECT_EQ(positions(reg->body).at(0), false);
+
+    for (int i = 0; i < 6; ++i) {
+        auto signIn = srv.client().Post("/login_mobile.php", httplib::Params{{"user", longText}, {"password", "x"}});
+        ASSERT_TRUE(signIn);
+        EXPECT_EQ(signIn->status, 200) << i;
+    }
+}
+
 TEST_F(HostileRequests, ValuesAndBodiesPastTheLimitsAre413AndNothingIsStored) {
     struct Row { const char* name; std::function<httplib::Result()> send; };
     const Row rows[] = {

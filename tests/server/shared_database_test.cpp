@@ -109,6 +109,28 @@ TEST_F(ServerInstances, FailedSignInsOnOneLockTheNameOnTheOther) {
     EXPECT_NE(signIn(two, kPassword).find("zenvor://login?"), std::string::npos);
 }
 
+// Many workers writing and reading at once on one store: every write lands, and
+// no reader is turned away while a writer holds the database.
+TEST(ServerConcurrency, WorkersWritingAndReadingAtOnceLoseNothing) {
+    SharedDatabase db;
+    FixedClock clock{fixtureTime()};
+    Store store({db.address(), PasswordCost::minimum()}, clock);
+    std::vector<std::future<std::size_t>> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.push_back(std::async(std::launch::async, [&store, w] {
+            std::size_t seen = 0;
+            for (int i = 0; i < 25; ++i) {
+                store.addResult({"cihaz-" + std::to_string(w), std::nullopt, "201", "", "", 1, 0, 0, 1, 5, "A", "34", "5"});
+                seen = store.resultsFor("cihaz-" + std::to_string(w)).size();
+                store.ranking("201", "34", "5");
+            }
+            return seen;
+        }));
+    for (auto& w : workers) EXPECT_EQ(w.get(), 25u);
+    EXPECT_EQ(store.ranking("201", "34", "5").genelKatilim, 8);
+    EXPECT_EQ(store.standing("201", 0).total, 201);
+}
+
 TEST(ServerSchema, AFreshDatabaseIsAtTheLatestVersionAndOpeningAgainChangesNothing) {
     SharedDatabase db;
     FixedClock clock{fixtureTime()};
