@@ -25,10 +25,14 @@ std::optional<PendingUpload> ScanManager::OwnUpload() {
     if (outbox() == nullptr) return std::nullopt;
     if (ownUpload_)
         if (auto kept = outbox()->find(*ownUpload_)) return kept;
-    // A first send, or the earlier entry was stored meanwhile: a new entry.
+    // A first send, or the earlier entry was sent meanwhile: an entry under the same
+    // upload id, so the server answers it with what it stored and keeps one.
     const ResultUpload result{dogru, yanlis, bos, net, puan, ogrenci_cevaplari, ogrenci_no};
-    std::optional<PendingUpload> added = outbox()->add(mydata().qr, result);
-    if (added) ownUpload_ = added->id;
+    std::optional<PendingUpload> added = outbox()->add(mydata().qr, result, ownUploadId_);
+    if (added) {
+        ownUpload_ = added->id;
+        ownUploadId_ = added->uploadId;
+    }
     return added;
 }
 

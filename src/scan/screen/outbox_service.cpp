@@ -39,10 +39,12 @@ void OutboxService::poll() {
     sender_->poll(network_ == nullptr || network_->isReachable());
 }
 
-std::optional<PendingUpload> OutboxService::add(const std::string& code, const ResultUpload& result) {
+std::optional<PendingUpload> OutboxService::add(const std::string& code, const ResultUpload& result,
+                                               const std::string& uploadId) {
     if (!outbox_) return std::nullopt;
     try {
-        const PendingUpload added = outbox_->add(code, result, NewUploadId(random_), clock_.now());
+        const PendingUpload added = outbox_->add(
+            code, result, uploadId.empty() ? NewUploadId(random_) : uploadId, clock_.now());
         countWaiting();
         return added;
     } catch (const std::exception& e) {
@@ -61,7 +63,9 @@ void OutboxService::hold(std::int64_t id) {
 }
 
 void OutboxService::release(std::int64_t id) {
-    if (sender_) sender_->release(id);
+    if (!sender_) return;
+    sender_->release(id);
+    sender_->wake();  // its screen is gone without an answer: the sender takes it on
 }
 
 void OutboxService::settle(std::int64_t id, const UploadReply& reply, const HttpResponse& response) {
@@ -70,7 +74,14 @@ void OutboxService::settle(std::int64_t id, const UploadReply& reply, const Http
         outbox_->remove(id);
     else
         outbox_->noteFailure(id, response.error.empty() ? reply.message : response.error);
-    release(id);
+    if (sender_) {
+        sender_->release(id);
+        // No answer: sent again after the pause, as the sender's own failures are; a
+        // refusal waits for the next wake (a sign-in, a start).
+        if (reply.outcome != UploadReply::Outcome::Stored &&
+            reply.outcome != UploadReply::Outcome::Refused)
+            sender_->retryAfterPause();
+    }
     countWaiting();
 }
 

@@ -28,16 +28,18 @@ public:
     void poll();
     int waiting() const { return waiting_; }
 
-    // A result a screen sends itself, kept before its request goes out. Empty when
-    // there is no store or writing fails.
-    std::optional<PendingUpload> add(const std::string& code, const ResultUpload& result);
+    // A result a screen sends itself, kept before its request goes out, under a new
+    // upload id unless given one. Empty when there is no store or writing fails.
+    std::optional<PendingUpload> add(const std::string& code, const ResultUpload& result,
+                                     const std::string& uploadId = {});
     std::optional<PendingUpload> find(std::int64_t id);
-    // While a screen's own request for it is out, the sender skips the result;
-    // a screen closed before the reply releases it.
+    // While a screen's own request for it is out, the sender skips the result; a
+    // screen closed before the reply releases it, and the sender sends it now.
     void hold(std::int64_t id);
     void release(std::int64_t id);
     // The screen's own request ended: stored leaves the outbox, anything else stays
-    // (a refused one too: the user may sign in again); the result is released.
+    // (a refused one too: the user may sign in again); the result is released to
+    // the sender's next pass.
     void settle(std::int64_t id, const UploadReply& reply, const HttpResponse& response);
 
 private:

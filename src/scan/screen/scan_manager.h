@@ -163,6 +163,7 @@ private:
     void SettleOwnUpload(const UploadReply& reply, const HttpResponse& response);
 
     std::optional<std::int64_t> ownUpload_;
+    std::string ownUploadId_;  // kept for a resend after the entry was sent
     bool ownUploadOut_ = false;  // its request is out: released if the screen closes first
     std::unique_ptr<FramePump> framePump_;
     FramePumpSettings framePumpSettings_;
