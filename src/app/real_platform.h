@@ -13,6 +13,7 @@
 #include "platform/stores/installation_push_client.h"
 #include "platform/stores/system_random.h"
 #include "platform/stores/spd_log.h"
+#include "scan/screen/outbox_service.h"
 #include "platform/stores/system_clock.h"
 #include "state/settings.h"
 
@@ -32,7 +33,8 @@ public:
     explicit RealPlatform(PlatformOptions options = {});
 
     // The services a scene gets; `device` belongs to the shell. Without a camera
-    // factory of the shell's, the configured source opens through OpenCV.
+    // factory of the shell's, the configured source opens through OpenCV. The
+    // outbox opens with the first call and is drained by the engine's frame loop.
     Services services(Device& device, CameraFactory camera = {});
 
     SpdLog log;
@@ -43,6 +45,7 @@ public:
     CurlHttpClient http;
     InstallationPushClient push{*preferences, random};  // no push service on the desktop
     InterfaceNetworkStatus network;
+    std::unique_ptr<scan::OutboxService> outbox;  // one per process: none sent twice at once
 };
 
 // Every scene this build has, under its scene name.

@@ -1,4 +1,5 @@
 // Scenes and frames: loading by name, start and update, the end-of-frame switch.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ TEST_F(EngineTest, HandlerCanLoadTheSameSceneAgainAsAFreshInstance) {
     host.runner().frames(1);
     EXPECT_EQ(events.lines.front(), "optik_oku destroyed");
     EXPECT_EQ(events.lines[1], "optik_oku made");
+}
+
+TEST_F(EngineTest, TheEveryFrameWorkRunsOnEveryScreenAndItsFailureIsLoggedNotFatal) {
+    int runs = 0;
+    host.everyFrame = [&runs] {
+        if (++runs == 2) throw std::runtime_error("disk full");
+    };
+    host.start("menu");
+    current().next = "optik_oku";
+    current().switchInUpdate = true;
+    host.runner().frames(3);
+    EXPECT_EQ(runs, 4);  // across the switch, and on after the failure
+    EXPECT_EQ(host.engine().currentSceneName(), "optik_oku");
+    EXPECT_EQ(host.engine().failures(), 1);
+    EXPECT_EQ(host.engine().lastFailure(), "Engine: the every-frame work failed: disk full");
 }
 
 TEST_F(EngineTest, UnknownSceneNameIsLoggedAndTheCurrentSceneStays) {

@@ -115,5 +115,62 @@ TEST_F(ScreenOutbox, WithoutANetworkNothingIsTriedUntilItReturns) {
     EXPECT_TRUE(waiting().empty());
 }
 
+TEST_F(ScreenOutbox, AFailedSendIsTriedAgainAfterThePauseAndAResendAfterThatStoresOnce) {
+    auto screen = visit(14);
+    ScanManager& s = screen->scan();
+    http.reply(FakeHttpClient::transportError());
+    s.press("sendResult");
+    screen->frames(2);
+    http.handler = [](const HttpRequest&) { return FakeHttpClient::ok(kStored); };
+    screen->frames(10);
+    EXPECT_EQ(http.requests.size(), 1u);  // not hammered
+    screen->host.clock.time += std::chrono::seconds(31);
+    screen->frames(3);
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(s.optikdurum->text, "");
+    // The teacher, not knowing, sends it again: the same upload id, so the server keeps one.
+    ASSERT_TRUE(s.tap("kapatButton"));
+    ASSERT_TRUE(s.tap("gonderButton"));
+    screen->frames(2);
+    ASSERT_EQ(http.requests.size(), 3u);
+    EXPECT_EQ(part(http.requests[2], "upload_id"), part(http.requests[0], "upload_id"));
+    EXPECT_TRUE(waiting().empty());
+}
+
+TEST_F(ScreenOutbox, AScreenLeftWhileItsSendIsOutLeavesTheResultToTheApplication) {
+    // One outbox for the whole run, as the application has.
+    HeadlessHost run;
+    run.http = &http;
+    run.network = &network;
+    run.dataFolder = data;
+    run.random.values = {5, 6};  // the upload id
+    OutboxService app(run.services());
+    {
+        auto screen = std::make_unique<ScanScreen>(Frames{BlankFrame()});
+        screen->host.http = &http;
+        screen->host.network = &network;
+        screen->host.dataFolder = data;
+        screen->host.outbox = &app;
+        screen->host.everyFrame = [&app] { app.poll(); };
+        ScanManager& s = screen->open();
+        s.dogru = 15;
+        http.holdCalls = true;  // a server that has not answered yet
+        s.press("sendResult");
+        screen->frames(5);
+        ASSERT_EQ(http.requests.size(), 1u);  // the app's sender left it to the screen
+        EXPECT_EQ(app.waiting(), 1);
+    }  // the screen closes before the reply
+    http.holdCalls = false;
+    http.handler = [](const HttpRequest&) { return FakeHttpClient::ok(kStored); };
+    app.poll();
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_EQ(part(http.requests[1], "upload_id"), part(http.requests[0], "upload_id"));
+    http.poll();
+    app.poll();
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(app.waiting(), 0);
+}
+
 }  // namespace
 }  // namespace zenvor::scan::testing

@@ -44,7 +44,13 @@ public:
     }
 
     // Opens "optik_oku": the first frame has run (camera ready, first picture taken).
+    // Unless the test gave one, the run's outbox opens first, as the application's does.
     ScanManager& open() {
+        if (host.outbox == nullptr) {
+            outbox = std::make_unique<OutboxService>(host.services());
+            host.outbox = outbox.get();
+            host.everyFrame = [o = outbox.get()] { o->poll(); };
+        }
         host.start(std::string(ScanManager::kSceneName));
         return scan();
     }
@@ -57,6 +63,7 @@ public:
     }
 
     Settings settings;
+    std::unique_ptr<OutboxService> outbox;  // outlives the screen, as in the application
     HeadlessHost host;
     FrameListCamera* camera = nullptr;  // the current screen's camera, owned by it
     std::vector<CameraSettings> requested;

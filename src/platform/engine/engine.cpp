@@ -40,18 +40,36 @@ void Engine::applyPendingLoad() {
     };
 }
 
-void Engine::logFailure(std::string_view what, std::exception_ptr failure) {
-    std::string reason = "unknown exception";
+namespace {
+
+std::string FailureReason(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        reason = e.what();
+        return e.what();
     } catch (...) {
+        return "unknown exception";
     }
+}
+
+}  // namespace
+
+void Engine::logFailure(std::string_view what, std::exception_ptr failure) {
     ++failures_;
-    lastFailure_ = "Engine: scene \"" + sceneName_ + "\": " + std::string(what) + " failed: " + reason +
-                   "; the scene stays";
+    lastFailure_ = "Engine: scene \"" + sceneName_ + "\": " + std::string(what) +
+                   " failed: " + FailureReason(failure) + "; the scene stays";
     services_.log.error(lastFailure_);
+}
+
+void Engine::runEveryFrame() {
+    try {
+        services_.everyFrame();
+    } catch (...) {
+        ++failures_;
+        lastFailure_ = "Engine: the every-frame work failed: " +
+                       FailureReason(std::current_exception());
+        services_.log.error(lastFailure_);
+    }
 }
 
 bool Engine::guarded(std::string_view what, const std::function<void()>& call) {
@@ -76,6 +94,7 @@ void Engine::step(double frameSeconds) {
         guarded("update", [&] { scene_->update(frameSeconds); });
     }
     if (services_.http != nullptr) services_.http->poll();
+    if (services_.everyFrame) runEveryFrame();
     if (scene_) {
         scene_->routines().resumeDue();
         scene_->routines().resumeEndOfFrame();

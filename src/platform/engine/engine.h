@@ -4,7 +4,7 @@
 //
 // A step: a scene load asked for between frames takes effect; the frame time
 // moves on; the scene's start (first frame only) and update run; the HTTP client
-// is polled; the scene's due routines resume, then its end-of-frame routines; a
+// is polled, then the application's every-frame work runs; the scene's due routines resume, then its end-of-frame routines; a
 // scene load asked for during the frame takes effect: the old scene and all its
 // routines are destroyed, then the new scene is made.
 //
@@ -68,6 +68,8 @@ private:
     // `what` failing, and false returned.
     bool guarded(std::string_view what, const std::function<void()>& call);
     void logFailure(std::string_view what, std::exception_ptr failure);
+    // The application's per-frame work; a failure of it is logged like a scene's.
+    void runEveryFrame();
 
     Services services_;
     SceneRegistry registry_;

@@ -39,6 +39,12 @@ void OutboxSender::release(std::int64_t id) {
     waiting_ = outbox_.count();
 }
 
+void OutboxSender::retryAfterPause() {
+    if (awake_) return;
+    const auto due = clock_.now() + Seconds(options_.retrySeconds);
+    if (nextTry_ == decltype(nextTry_){} || due < nextTry_) nextTry_ = due;
+}
+
 bool OutboxSender::idle() const {
     return call_ == nullptr && (!awake_ || waiting_ == 0);
 }

@@ -45,6 +45,9 @@ public:
     // A result the caller is sending itself is skipped until released.
     void hold(std::int64_t id);
     void release(std::int64_t id);
+    // A request of the caller's ended without the server's answer: try what waits
+    // after the pause, unless a pass is due sooner.
+    void retryAfterPause();
     // No request in flight and nothing due now.
     bool idle() const;
     int waiting() const { return waiting_; }

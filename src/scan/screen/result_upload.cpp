@@ -22,7 +22,8 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     const std::optional<PendingUpload> kept = OwnUpload();
     if (kept) {
         req.parts.push_back({"upload_id", kept->uploadId});
-        if (outboxSender_) outboxSender_->hold(kept->id);
+        outbox()->hold(kept->id);
+        ownUploadOut_ = true;
     }
     log().info(req.url);
 

@@ -49,6 +49,7 @@ ScanManager::~ScanManager() {
         cameraSource->setEvents({});
     }
     framePump_.reset();
+    if (ownUploadOut_ && outbox() != nullptr) outbox()->release(*ownUpload_);
     device().setKeepAwake(false);
 }
 
@@ -102,7 +103,7 @@ void ScanManager::start() {
     yenioptikBtn->hide();
     sonucPanel->hide();
     db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
-    OpenOutbox();
+    ShowWaitingUploads();
     InitializeComponents();
 }
 
@@ -167,7 +168,7 @@ void ScanManager::OnCameraError(int errorCode) {
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
-    PollOutbox();
+    FollowWaitingUploads();
     if (cameraSource) cameraSource->poll();
     if (!scanningIsFinished && cameraSource) {
         if (const cv::Mat* frame = cameraSource->currentFrame(); frame != nullptr && !frame->empty()) {

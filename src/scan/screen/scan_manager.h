@@ -22,7 +22,7 @@
 #include "scan/screen/frame_pump.h"
 #include "scan/screen/image_processing_options.h"
 #include "scan/screen/outbox.h"
-#include "scan/screen/outbox_sender.h"
+#include "scan/screen/outbox_service.h"
 
 namespace zenvor::scan {
 
@@ -72,9 +72,6 @@ public:
     // The answer and number routines of any layout; the named ones above pick theirs.
     Routine CEVAPOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
     Routine ONOOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
-
-    // Results that wait in the outbox to be sent (shown in `optikdurum`).
-    int waitingUploads() const;
 
     CameraSource* cameraSourceForTest() const { return cameraSource.get(); }
     const FramePump* framePumpForTest() const { return framePump_.get(); }
@@ -154,17 +151,20 @@ private:
     // counted in `incelemeText` (review_screen.cpp).
     void ShowReview(const Layout& layout, const cv::Mat& clean);
 
-    // The outbox (outbox_screen.cpp): opened at start, drained every frame.
-    void OpenOutbox();
-    void PollOutbox();
+    // The application's outbox (outbox_screen.cpp), drained by the frame loop on
+    // every screen; this one keeps its own result there and shows how many wait.
+    OutboxService* outbox() const { return services().outbox; }
     void ShowWaitingUploads();
+    // Shows the count again only when it changed, so other top-bar texts stay.
+    void FollowWaitingUploads();
+    int shownWaiting_ = 0;
     // The outbox entry of the result on screen, added at its first send.
     std::optional<PendingUpload> OwnUpload();
     void SettleOwnUpload(const UploadReply& reply, const HttpResponse& response);
 
-    std::unique_ptr<Outbox> outbox_;
-    std::unique_ptr<OutboxSender> outboxSender_;
     std::optional<std::int64_t> ownUpload_;
+    std::string ownUploadId_;  // kept for a resend after the entry was sent
+    bool ownUploadOut_ = false;  // its request is out: released if the screen closes first
     std::unique_ptr<FramePump> framePump_;
     FramePumpSettings framePumpSettings_;
     CameraSettings cameraSettings_;

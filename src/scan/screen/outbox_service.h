@@ -1,0 +1,60 @@
+#pragma once
+// The application's one outbox: opened once per process by the app wiring and polled
+// every frame by the engine, so what waits is sent at start and whenever the network
+// comes back, on whatever screen is shown. Screens add and settle their own results
+// through it; one sender per process means a result is never in two requests at once.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/services.h"
+#include "scan/screen/outbox.h"
+#include "scan/screen/outbox_sender.h"
+
+namespace zenvor::scan {
+
+class OutboxService {
+public:
+    // Opens <data folder>/outbox.sqlite; a file that cannot be opened is logged and
+    // leaves the service without a store (results are still sent, not kept). The
+    // address and sign-in token are read at each send, never stored.
+    explicit OutboxService(const Services& services, OutboxSenderOptions options = {});
+    ~OutboxService();
+    OutboxService(const OutboxService&) = delete;
+    OutboxService& operator=(const OutboxService&) = delete;
+
+    // One frame's step of the sender (see OutboxSender::poll).
+    void poll();
+    int waiting() const { return waiting_; }
+
+    // A result a screen sends itself, kept before its request goes out, under a new
+    // upload id unless given one. Empty when there is no store or writing fails.
+    std::optional<PendingUpload> add(const std::string& code, const ResultUpload& result,
+                                     const std::string& uploadId = {});
+    std::optional<PendingUpload> find(std::int64_t id);
+    // While a screen's own request for it is out, the sender skips the result; a
+    // screen closed before the reply releases it, and the sender sends it now.
+    void hold(std::int64_t id);
+    void release(std::int64_t id);
+    // The screen's own request ended: stored leaves the outbox, anything else stays
+    // (a refused one too: the user may sign in again); the result is released to
+    // the sender's next pass.
+    void settle(std::int64_t id, const UploadReply& reply, const HttpResponse& response);
+
+private:
+    void countWaiting();
+
+    Log& log_;
+    Clock& clock_;
+    Random& random_;
+    const NetworkStatus* network_;
+    std::unique_ptr<Outbox> outbox_;
+    std::unique_ptr<OutboxSender> sender_;
+    int waiting_ = 0;
+};
+
+// Points `services` at `outbox`, and the engine's frame loop at its poll.
+void AttachOutbox(Services& services, OutboxService& outbox);
+
+}  // namespace zenvor::scan
