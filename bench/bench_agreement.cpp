@@ -1,6 +1,7 @@
 // Agreement across frames on the simulator's hand-held videos: the time it adds
 // before a result (frames after the first frame that reads, at the video's rate)
-// and the misreads it removes, with the misread guard on and off. Each video is
+// and the misreads it removes, with the misread guard on and off. The last column
+// counts the single frames that read but read wrong: what agreement has to remove. Each video is
 // read frame by frame once; every way of taking a result is then played over the
 // same readings.
 //
@@ -113,14 +114,19 @@ void PrintTable(int videos) {
     std::printf("Hand-held videos, %d per level, 3 s at %.0f fps: right / misread / no result, "
                 "and the time added after the first frame that reads (mean, 95th, max ms)\n",
                 videos, kFps);
-    std::printf("%-7s %-6s %-6s %-18s %s\n", "level", "guard", "agree", "right/mis/none", "added ms");
+    std::printf("%-7s %-6s %-6s %-18s %-22s %s\n", "level", "guard", "agree", "right/mis/none", "added ms", "frames read wrong alone");
     for (const char* level : {"clean", "normal", "hard"}) {
         const std::vector<Video> all = ReadVideos(level, videos);
         for (bool guard : {false, true})
             for (scan::AgreementOptions a : {scan::AgreementOptions{1, 1}, scan::AgreementOptions{2, 10},
                                              scan::AgreementOptions{3, 10}}) {
                 Tally t;
-                for (const Video& v : all) Play(guard ? v.guarded : v.unguarded, v.truth, a, t);
+                int wrongFrames = 0, readFrames = 0;
+                for (const Video& v : all) {
+                    Play(guard ? v.guarded : v.unguarded, v.truth, a, t);
+                    for (const auto& r : guard ? v.guarded : v.unguarded)
+                        if (r.read) ++readFrames, wrongFrames += !Right(r, v.truth);
+                }
                 std::sort(t.addedMs.begin(), t.addedMs.end());
                 double mean = 0;
                 for (double ms : t.addedMs) mean += ms / t.addedMs.size();
@@ -129,8 +135,8 @@ void PrintTable(int videos) {
                 char agree[16], counts[32];
                 std::snprintf(agree, sizeof agree, "%d/%d", a.frames, a.within);
                 std::snprintf(counts, sizeof counts, "%d / %d / %d", t.right, t.misread, t.none);
-                std::printf("%-7s %-6s %-6s %-18s %6.0f %6.0f %6.0f\n", level, guard ? "on" : "off",
-                            agree, counts, mean, p95, max);
+                std::printf("%-7s %-6s %-6s %-18s %6.0f %6.0f %6.0f   %d of %d\n", level, guard ? "on" : "off",
+                            agree, counts, mean, p95, max, wrongFrames, readFrames);
             }
         std::fflush(stdout);
     }
