@@ -50,11 +50,12 @@ std::optional<std::vector<desktop::flow::Step>> ReadFlowSteps(const app::AppOpti
 std::unique_ptr<desktop::flow::FlowRunner> StartFlow(const app::AppOptions& o, std::vector<desktop::flow::Step> steps,
                                                      desktop::DesktopShell& window,
                                                      std::shared_ptr<desktop::flow::CameraQueue> cameras,
-                                                     std::function<void()> relaunch) {
+                                                     std::function<void()> relaunch, NetworkSwitch& network) {
     desktop::flow::FlowRunOptions run;
     run.shots = o.shots;
     run.cameras = std::move(cameras);
     run.relaunch = std::move(relaunch);
+    run.setNetwork = [&network](bool on) { network.setOn(on); };
     run.name = o.flow.stem().string();
     return std::make_unique<desktop::flow::FlowRunner>(window, std::move(steps), std::move(run));
 }
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
         window.engine().loadScene(first);
     };
     const std::unique_ptr<desktop::flow::FlowRunner> flow =
-        o.flow.empty() ? nullptr : StartFlow(o, *flowSteps, window, cameras, relaunch);
+        o.flow.empty() ? nullptr : StartFlow(o, *flowSteps, window, cameras, relaunch, platform.networkSwitch);
     window.start();
     const int code = QApplication::exec();
     platform.preferences->flush();

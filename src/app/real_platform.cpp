@@ -58,8 +58,8 @@ Services RealPlatform::services(Device& device, CameraFactory camera) {
     const std::filesystem::path data = UserDataFolder(processEnvironment());
     std::error_code ignored;
     std::filesystem::create_directories(data, ignored);
-    Services s{log,    clock, random, *preferences, device, &http, &settings, camera,
-               Assets(), data, nullptr, {}, &push, &network};
+    Services s{log,    clock, random, *preferences, device, &networkSwitch, &settings, camera,
+               Assets(), data, nullptr, {}, &push, &networkSwitch};
     if (!outbox) outbox = std::make_unique<scan::OutboxService>(s);
     scan::AttachOutbox(s, *outbox);
     return s;

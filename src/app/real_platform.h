@@ -8,6 +8,7 @@
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/services.h"
 #include "platform/net/curl_http_client.h"
+#include "platform/net/network_switch.h"
 #include "platform/netstatus/interface_network_status.h"
 #include "platform/push.h"
 #include "platform/stores/installation_push_client.h"
@@ -45,6 +46,7 @@ public:
     CurlHttpClient http;
     InstallationPushClient push{*preferences, random};  // no push service on the desktop
     InterfaceNetworkStatus network;
+    NetworkSwitch networkSwitch{http, network};  // what scenes get: a flow may take the device offline
     std::unique_ptr<scan::OutboxService> outbox;  // one per process: none sent twice at once
 };
 

@@ -18,5 +18,9 @@ inline constexpr const char* kNoResultYet =
 // The report list came back empty.
 inline constexpr const char* kNoResults =
     "Henüz sonucunuz yok. Bir optik formu okutup Sonucu Gönder'e dokunun.";
+// Results kept in the outbox until the server has them; the count follows.
+inline constexpr const char* kWaitingUploads = "Gönderilmeyi bekleyen sonuç: ";
+// Under a failed send's message when the result is kept for a later send.
+inline constexpr const char* kKeptForLater = "Sonuç saklandı; bağlantı gelince kendiliğinden gönderilecek.";
 
 }  // namespace zenvor::texts

@@ -37,8 +37,9 @@ TEST(FlowScript, StepsWithTheirWordsTimeOutsAndLines) {
         "back\n"
         "waitForScene menu\n"
         "takeScreenshot home\n"
-        "launchApp\n");
-    ASSERT_EQ(steps.size(), 9u);
+        "launchApp\n"
+        "network off\n");
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_EQ(steps[0].kind, StepKind::TapOn);
     EXPECT_EQ(steps[0].target, "Optik Form");
     EXPECT_EQ(steps[0].line, 3);
@@ -54,6 +55,8 @@ TEST(FlowScript, StepsWithTheirWordsTimeOutsAndLines) {
     EXPECT_EQ(steps[6].timeoutSeconds, kLongTimeout);
     EXPECT_EQ(steps[7].target, "home");
     EXPECT_EQ(steps[8].kind, StepKind::LaunchApp);
+    EXPECT_EQ(steps[9].kind, StepKind::Network);
+    EXPECT_EQ(steps[9].target, "off");
 }
 
 TEST(FlowScript, ALineThatIsNoStepIsRefusedWithItsLine) {
@@ -70,6 +73,7 @@ TEST(FlowScript, ALineThatIsNoStepIsRefusedWithItsLine) {
                           Case{"inputText user ${NOBODY}", "road.flow:1: the environment has no NOBODY"},
                           Case{"tapOn ${PORT", "road.flow:1: unclosed ${"},
                           Case{"camera", "road.flow:1: camera takes one file or folder or more"},
+                          Case{"network down", "road.flow:1: network takes on or off, not \"down\""},
                           Case{"runFlow missing.flow", "road.flow:1: cannot read /flows/missing.flow"}}) {
         try {
             Parse(c.text);

@@ -6,6 +6,7 @@
 #include "platform/fakes/fake_http_client.h"
 #include "platform/fakes/fake_network_status.h"
 #include "scan/screen/outbox.h"
+#include "state/screen_texts.h"
 #include "scan_screen/scan_fixture.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +59,8 @@ TEST_F(ScreenOutbox, AFailedSendIsKeptCountedAndSentAgainUnderTheSameUploadId) {
     http.reply(FakeHttpClient::transportError());
     s.press("sendResult");
     screen->frames(2);
-    EXPECT_EQ(s.txtLoading->text, kUploadFailedMessage);
+    // The message says the result is not lost.
+    EXPECT_EQ(s.txtLoading->text, std::string(kUploadFailedMessage) + "\n" + texts::kKeptForLater);
     EXPECT_EQ(s.optikdurum->text, "Gönderilmeyi bekleyen sonuç: 1");
     ASSERT_EQ(waiting().size(), 1u);
     const std::string uploadId = waiting()[0].uploadId;

@@ -180,8 +180,9 @@ TEST(LoopbackFaults, TheScanningScreenEndsEachFaultWithItsMessage) {
         scan.press("sendResult");
         ASSERT_TRUE(StepUntil(screen.host, [&] { return !scan.txtLoading->text.empty(); }));
         EXPECT_EQ(scan.txtLoading->text, row.message);
-        EXPECT_TRUE(scan.sonucPanel->shown());  // can be sent again
         EXPECT_EQ(scan.cgLoadingImage->opacity, 0);
+        EXPECT_TRUE(scan.tap("kapatButton"));
+        EXPECT_TRUE(scan.sonucPanel->shown());  // can be sent again
     }
 }
 

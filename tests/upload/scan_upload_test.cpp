@@ -92,24 +92,26 @@ TEST_F(ScanUpload, WhileWaitingThePanelShowsTheLoadingPictureAndTheResultPanelIs
 }
 
 TEST_F(ScanUpload, EachOutcomeLeavesThePanelAsTheTableSays) {
+    // A send that did not store leaves its message alone on the screen; the result
+    // panel, to send again, comes back when the message is closed.
     struct Row { const char* name; HttpResponse reply; Panel after; };
     const Row rows[] = {
         {"no connection", FakeHttpClient::transportError(),
-         {kUploadFailedMessage, true, false, false, true, true}},
+         {kUploadFailedMessage, true, false, false, true, false}},
         {"HTTP 500", FakeHttpClient::httpError(500),
-         {kUploadFailedMessage, true, false, false, true, true}},
+         {kUploadFailedMessage, true, false, false, true, false}},
         {"flag true", FakeHttpClient::ok(R"({"status":true,"message":"","id":"7","info":"Tamam"})"),
          {"Tamam", true, false, true, true, false}},
         {"flag false", FakeHttpClient::ok(R"({"status":false,"message":"Oturum yok"})"),
-         {"Oturum yok", true, false, false, false, true}},
+         {"Oturum yok", true, false, false, false, false}},
         {"not JSON", FakeHttpClient::ok("<html>"),
-         {kUnexpectedReplyMessage, true, false, false, false, true}},
+         {kUnexpectedReplyMessage, true, false, false, false, false}},
         {"flag true without its text", FakeHttpClient::ok(R"({"status":true,"message":""})"),
          {kStoredFallbackMessage, true, false, true, true, false}},
         {"flag true, text not a text", FakeHttpClient::ok(R"({"status":true,"message":"","id":"7","info":7})"),
          {kStoredFallbackMessage, true, false, true, true, false}},
         {"flag false without its text", FakeHttpClient::ok(R"({"status":false})"),
-         {kUnexpectedReplyMessage, true, false, false, false, true}},
+         {kUnexpectedReplyMessage, true, false, false, false, false}},
     };
     for (const Row& row : rows) {
         ScanScreen fresh{Frames{BlankFrame()}};
@@ -128,6 +130,7 @@ TEST_F(ScanUpload, EachOutcomeLeavesThePanelAsTheTableSays) {
         EXPECT_TRUE(s.cgPanel->shown()) << row.name;
         EXPECT_TRUE(s.tap("kapatButton")) << row.name;
         EXPECT_FALSE(s.cgPanel->shown()) << row.name;
+        EXPECT_EQ(s.sonucPanel->shown(), !s.raporalBtn->shown()) << row.name << ": offered again unless stored";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue/database_location.h"
 #include "catalogue/guarded_lookup.h"
 #include "results/reports/report_list.h"
+#include "scan/screen/outbox_service.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 
@@ -36,9 +37,34 @@ raporal::raporal(const Services& services, DatabaseOptions database)
     handle("selectRapor", [this] { selectRapor(); });
 }
 
-void raporal::start() { sonuclariGetir(); }
+void raporal::start() {
+    waitingShown_ = waitingNow();
+    sonuclariGetir();
+}
+
+void raporal::update(double) {
+    const int waiting = waitingNow();
+    if (waiting == waitingShown_) return;
+    const bool sent = waiting < waitingShown_;
+    waitingShown_ = waiting;
+    if (sent && listOut_) listAgain_ = true;
+    if (sent && !listOut_)
+        sonuclariGetir();
+    else
+        showStatus(status_);
+}
+
+int raporal::waitingNow() const { return services().outbox != nullptr ? services().outbox->waiting() : 0; }
+
+void raporal::showStatus(std::string base) {
+    status_ = std::move(base);
+    txtDurum->text = status_;
+    if (waitingShown_ > 0)
+        txtDurum->text += std::string(status_.empty() ? "" : "\n") + texts::kWaitingUploads + std::to_string(waitingShown_);
+}
 
 void raporal::sonuclariGetir() {
+    listOut_ = true;
     startRequest(withQuery(settings_.reportUrl + std::string(kListPath), {{"uid", mydata().uid}}), Kind::List);
 }
 
@@ -59,12 +85,13 @@ void raporal::pdfListe() { startRequest(settings_.pdfExportUrl, Kind::Other); }
 
 void raporal::startRequest(const std::string& url, Kind kind) {
     // The waiting state switches opacity and input apart.
-    txtDurum->text = kStatusWaiting;
+    showStatus(std::string(kStatusWaiting));
     imgWait->opacity = 1;
     pdfbtn->blocksInput = false;
     if (kind == Kind::List) panel->opacity = 1;
     log().info(url);
     if (services().http == nullptr) {
+        listOut_ = false;
         onFailure("no HTTP client on this platform");
         return;
     }
@@ -73,10 +100,15 @@ void raporal::startRequest(const std::string& url, Kind kind) {
 
 Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call) {
     const HttpResponse response = co_await request(std::move(call));
+    listOut_ = false;
     if (RequestSucceeded(response))
         onAnswer(response.body);
     else
         onFailure(response.error);
+    if (listAgain_) {
+        listAgain_ = false;
+        sonuclariGetir();
+    }
 }
 
 void raporal::onAnswer(const std::string& body) {
@@ -90,7 +122,7 @@ void raporal::onAnswer(const std::string& body) {
     }
     imgWait->opacity = 0;
     // The waiting text would go on saying "please wait" over the list.
-    txtDurum->text = mydata().sonuclar.empty() ? texts::kNoResults : "";
+    showStatus(mydata().sonuclar.empty() ? std::string(texts::kNoResults) : std::string());
     // Hidden whole: the panel holds the details buttons, which must not stay touchable unseen.
     panel->hide();
     pdfbtn->blocksInput = true;
@@ -103,7 +135,7 @@ void raporal::onFailure(const std::string& error) {
     panel->hide();
     pdfbtn->blocksInput = true;
     log().error("hat : " + error);
-    txtDurum->text = kStatusFailed;
+    showStatus(std::string(kStatusFailed));
 }
 
 void raporal::InitializeList() {

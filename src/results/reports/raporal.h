@@ -43,6 +43,9 @@ public:
 
     // Each visit fetches the list again.
     void start() override;
+    // Follows the outbox: says how many results wait, and fetches the list again
+    // when one of them has been sent.
+    void update(double frameSeconds) override;
 
     void sonuclariGetir();
     // Deletes mydata.secilenSonuc on the server; nothing is sent when none is chosen.
@@ -78,8 +81,15 @@ private:
     void onAnswer(const std::string& body);
     void onFailure(const std::string& error);
     void setUpRow(Widget& row);
+    // The status line: `base` and, when results wait in the outbox, how many.
+    void showStatus(std::string base);
+    int waitingNow() const;
 
     Settings settings_;  // server and export addresses
+    std::string status_;     // the status line without the waiting count
+    int waitingShown_ = 0;   // the outbox's count the status line shows
+    bool listOut_ = false;   // a list request is out
+    bool listAgain_ = false; // a result was sent while the list was out: fetch it again
 };
 
 // Registers "raporal" over the application's catalogue database.

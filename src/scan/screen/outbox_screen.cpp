@@ -2,6 +2,7 @@
 // server has answered it; the application sends what waits, on any screen.
 #include "scan/screen/scan_manager.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::scan {
 
@@ -14,7 +15,7 @@ int Waiting(const OutboxService* outbox) { return outbox != nullptr ? outbox->wa
 void ScanManager::ShowWaitingUploads() {
     shownWaiting_ = Waiting(outbox());
     optikdurum->text =
-        shownWaiting_ == 0 ? "" : "Gönderilmeyi bekleyen sonuç: " + std::to_string(shownWaiting_);
+        shownWaiting_ == 0 ? "" : texts::kWaitingUploads + std::to_string(shownWaiting_);
 }
 
 void ScanManager::FollowWaitingUploads() {

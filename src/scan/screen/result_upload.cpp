@@ -2,10 +2,12 @@
 #include "scan/screen/scan_manager.h"
 #include "scan/screen/upload_request.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::scan {
 
 void ScanManager::sendResult() {
+    offerAgainOnClose_ = false;
     openPanel();
     sonucPanel->hide();
     startRoutine(JsonVeriGetir2(dogru, yanlis, bos, net, puan, ogrenci_cevaplari, ogrenci_no));
@@ -42,10 +44,10 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     switch (reply.outcome) {
         case UploadReply::Outcome::Failed:
             log().error(response.error);
-            txtLoading->text = reply.message;
+            txtLoading->text = kept ? reply.message + "\n" + texts::kKeptForLater : reply.message;
             raporalBtn->hide();
             yenioptikBtn->show();
-            sonucPanel->show();
+            offerAgainOnClose_ = true;
             break;
         case UploadReply::Outcome::Stored:
             log().info("POST successful!");
@@ -62,7 +64,7 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
             if (reply.outcome == UploadReply::Outcome::Unexpected)
                 log().error("JsonVeriGetir2: unexpected reply");
             txtLoading->text = reply.message;
-            sonucPanel->show();
+            offerAgainOnClose_ = true;
             break;
     }
 }

@@ -309,7 +309,11 @@ void ScanManager::openPanel() {
     cgLoadingImage->opacity = 1;
 }
 
-void ScanManager::closePanel() { cgPanel->hide(); }
+void ScanManager::closePanel() {
+    cgPanel->hide();
+    if (offerAgainOnClose_) sonucPanel->show();
+    offerAgainOnClose_ = false;
+}
 
 Routine ScanManager::FIVEPOINT(cv::Mat outputMat, cv::Mat rgbaMat) {
     const std::string code = ReadFormCode(outputMat, rgbaMat);

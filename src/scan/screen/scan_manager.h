@@ -165,6 +165,9 @@ private:
     std::optional<std::int64_t> ownUpload_;
     std::string ownUploadId_;  // kept for a resend after the entry was sent
     bool ownUploadOut_ = false;  // its request is out: released if the screen closes first
+    // A send that did not store: the result panel, to send again, comes back when the
+    // message over it is closed, so the two never lie over each other.
+    bool offerAgainOnClose_ = false;
     std::unique_ptr<FramePump> framePump_;
     FramePumpSettings framePumpSettings_;
     CameraSettings cameraSettings_;

@@ -216,6 +216,9 @@ void RegisterHomeScene(SceneRegistry& registry, std::string firstScene) {
         HomeOptions options;
         options.database = CatalogueDatabase(services);
         options.firstScene = firstScene;
+        // The application's own reachability, which the shell owns and outlives the scene.
+        if (services.network != nullptr)
+            options.network = std::shared_ptr<const NetworkStatus>(services.network, [](const NetworkStatus*) {});
         return std::make_unique<anasayfa>(services, std::move(options));
     });
 }

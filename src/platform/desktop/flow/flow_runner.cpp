@@ -116,6 +116,13 @@ FlowRunner::Outcome FlowRunner::attempt(const Step& step) {
             }
             options_.relaunch();
             return Outcome::Held;
+        case StepKind::Network:
+            if (!options_.setNetwork) {
+                why_ = "this run cannot switch the network";
+                return Outcome::Pending;
+            }
+            options_.setNetwork(step.target == "on");
+            return Outcome::Held;
     }
     return Outcome::Pending;
 }

@@ -27,6 +27,8 @@ struct FlowRunOptions {
     std::function<void(const std::string&)> report;
     // Starts the application again in the same window (launchApp); empty: the step fails.
     std::function<void()> relaunch;
+    // Takes the device off the network and back (network off|on); empty: the step fails.
+    std::function<void(bool)> setNetwork;
 };
 
 // Exit codes of a flow run.

@@ -100,6 +100,7 @@ const std::map<std::string, Command, std::less<>>& Commands() {
         {"camera", {StepKind::Camera, 1, 0}},
         {"takeScreenshot", {StepKind::TakeScreenshot, 1, 0}},
         {"launchApp", {StepKind::LaunchApp, 0, 0}},
+        {"network", {StepKind::Network, 1, 0}},
     };
     return commands;
 }
@@ -147,6 +148,8 @@ Step MakeStep(const std::vector<std::string>& words, const Context& c, int numbe
         step.timeoutSeconds = *seconds;
     }
     if (step.target.empty() && command.arguments >= 1) Fail(c, number, words[0] + " needs a target");
+    if (step.kind == StepKind::Network && step.target != "on" && step.target != "off")
+        Fail(c, number, "network takes on or off, not \"" + step.target + "\"");
     // A screenshot waits for the flash of a vibration to fade.
     if (step.kind == StepKind::TakeScreenshot) step.timeoutSeconds = kShortTimeout;
     return step;

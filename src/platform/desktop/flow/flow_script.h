@@ -24,6 +24,7 @@ enum class StepKind {
     Camera,            // the cameras opened from now on read these files or folders in turn
     TakeScreenshot,    // the window saved as a PNG
     LaunchApp,         // the application starts again: stored preferences stay, the rest is new
+    Network,           // the device goes offline ("off") or back online ("on")
 };
 
 struct Step {
