@@ -27,6 +27,7 @@ controller::controller(const Services& services)
     handle("back", [this] { back(); });
     handle("btnEvetClick", [this] { btnEvetClick(); });
     handle("btnHayirClick", [this] { btnHayirClick(); });
+    handle("btnAnaSayfaClick", [this] { btnAnaSayfaClick(); });
 }
 
 controller::~controller() {
@@ -203,6 +204,8 @@ void controller::btnHayirClick() {
     cgCikis->hide();
     if (webView) webView->show(kTransitionSeconds);
 }
+
+void controller::btnAnaSayfaClick() { loadScene("menu"); }
 
 void controller::onBackKey() {
     if (!webView) return;

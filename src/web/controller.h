@@ -45,6 +45,8 @@ public:
     void back();
     void btnEvetClick();
     void btnHayirClick();
+    // The exit question's way back into the application: the home screen.
+    void btnAnaSayfaClick();
 
     // Widgets of the layout; the layout owns them.
     Group* cgPanel = nullptr;   // cover until a page has loaded
