@@ -6,9 +6,18 @@ BUILD=$1; shift || true
 BIN=$BUILD/bin
 OUT=$BUILD/demo
 mkdir -p "$OUT"
-"$BIN/zenvor-server" --db "$OUT/server.db" --seed-demo --port 8080 &
+# A free port: another program on 8080 must not answer in the server's place.
+# A fresh demo database each time: its accounts' passwords are printed only when they
+# are made, and the database keeps no password a later run could show.
+rm -f "$OUT/server.out" "$OUT/app-server.db" "$OUT/app-server.db-wal" "$OUT/app-server.db-shm"
+"$BIN/zenvor-server" --db "$OUT/app-server.db" --seed-demo --port 0 >"$OUT/server.out" 2>"$OUT/server.log" &
 SERVER=$!
 trap 'kill $SERVER 2>/dev/null || true' EXIT
+for _ in $(seq 100); do grep -q "^Serving on" "$OUT/server.out" 2>/dev/null && break; sleep 0.1; done
+URL=$(sed -n 's/^Serving on //p' "$OUT/server.out")
+if [ -z "$URL" ]; then echo "app: the reference server did not start:"; cat "$OUT/server.log"; exit 1; fi
+cat "$OUT/server.out"  # the address and the demo accounts to sign in with
+export ZENVOR_MAIN_URL=$URL ZENVOR_REPORT_URL=$URL ZENVOR_SCORE_URL=$URL ZENVOR_STUDENT_URL=$URL
 CAMERA=${ZENVOR_CAMERA:-}
 if [ -z "$CAMERA" ]; then
   if [ -e /dev/video0 ]; then CAMERA=0; else
