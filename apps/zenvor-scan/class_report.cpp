@@ -36,6 +36,9 @@ void AddClassReportOptions(CLI::App& app, ClassReportOptions& options) {
                    "write the item analysis of all sheets read as one HTML page (needs a key)");
     app.add_option("--report-csv", options.csv,
                    "write the item analysis per question as CSV (needs a key)");
+    app.add_option("--report-lang", options.language, "the HTML page's language: tr (Turkish) or en")
+        ->check(CLI::IsMember({"tr", "en"}))
+        ->capture_default_str();
 }
 
 bool ClassReportCanStart(const ClassReportOptions& options, const std::string& key,
@@ -53,8 +56,9 @@ bool WriteClassReports(const ClassReportOptions& options, const std::string& key
     const auto sheets = GradedSheets(inputs, outcomes);
     const analysis::ItemAnalysis a = analysis::AnalyseItems(key, sheets);
     analysis::ReportHeading heading;
-    heading.subtitle = std::to_string(sheets.size()) + " of " + std::to_string(inputs.size()) +
-                       " inputs read; key " + key;
+    heading.words = analysis::WordsFor(options.language).value_or(&analysis::TurkishWords());
+    heading.subtitle = analysis::Fill(heading.words->subtitle,
+                                      {std::to_string(sheets.size()), std::to_string(inputs.size()), key});
     bool ok = true;
     if (!options.html.empty()) ok = WriteFile(options.html, analysis::HtmlReport(a, heading), err) && ok;
     if (!options.csv.empty()) ok = WriteFile(options.csv, analysis::CsvReport(a), err) && ok;

@@ -15,6 +15,7 @@ namespace zenvor::cli {
 struct ClassReportOptions {
     std::string html;  // --report: the HTML page; empty: none
     std::string csv;   // --report-csv: the per-question table; empty: none
+    std::string language = "tr";  // --report-lang: the page's language, "tr" or "en"
 
     bool wanted() const { return !html.empty() || !csv.empty(); }
 };

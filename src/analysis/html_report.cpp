@@ -38,17 +38,17 @@ std::string Card(const std::string& value, const std::string& label) {
     return "<div class=\"card\"><b>" + value + "</b><span>" + label + "</span></div>";
 }
 
-std::string Summary(const TestStats& t) {
+std::string Summary(const TestStats& t, const ReportWords& w) {
     const std::string k = std::to_string(t.questions);
-    return "<div class=\"cards\">" + Card(std::to_string(t.students), "students") +
-           Card(k, "questions") + Card(Fixed(t.mean, 2) + " / " + k, "mean right") +
-           Card(Fixed(t.spread, 2), "standard deviation") +
-           Card(std::to_string(t.lowest) + " – " + std::to_string(t.highest), "lowest – highest") +
-           Card(Fixed(t.meanPuan, 1), "mean score (of 100)") +
-           Card(FixedOr(t.kr20, 2, "–"), "reliability (KR-20)") + "</div>";
+    return "<div class=\"cards\">" + Card(std::to_string(t.students), w.students) +
+           Card(k, w.questions) + Card(Fixed(t.mean, 2) + " / " + k, w.meanRight) +
+           Card(Fixed(t.spread, 2), w.standardDeviation) +
+           Card(std::to_string(t.lowest) + " – " + std::to_string(t.highest), w.lowestHighest) +
+           Card(Fixed(t.meanPuan, 1), w.meanScore) + Card(FixedOr(t.kr20, 2, "–"), w.reliability) +
+           "</div>";
 }
 
-std::string QuestionRow(const QuestionStats& q, int students) {
+std::string QuestionRow(const QuestionStats& q, int students, const ReportWords& w) {
     std::string row = "<tr><td>" + std::to_string(q.number) + "</td><td class=\"k l\">" +
                       EscapeHtml(std::string(1, q.key)) + "</td><td>" +
                       Fixed(100 * q.shareRight, 0) + "%</td><td class=\"" +
@@ -61,48 +61,44 @@ std::string QuestionRow(const QuestionStats& q, int students) {
                std::to_string(q.chosen[j]) + "</td>";
     }
     return row + "<td>" + std::to_string(q.blank) + "</td><td>" + std::to_string(q.doubleMark) +
-           "</td><td class=\"bar l\">" + ChoiceBarSvg(q, students) + "</td></tr>";
+           "</td><td class=\"bar l\">" + ChoiceBarSvg(q, students, w) + "</td></tr>";
 }
 
-std::string QuestionTable(const ItemAnalysis& a) {
+std::string Th(const std::string& text, bool left = false) {
+    return std::string(left ? "<th class=\"l\">" : "<th>") + text + "</th>";
+}
+
+std::string QuestionTable(const ItemAnalysis& a, const ReportWords& w) {
     std::string rows;
-    for (const QuestionStats& q : a.questions) rows += QuestionRow(q, a.test.students);
-    return "<div class=\"scroll\"><table><thead><tr><th>Q</th><th class=\"l\">Key</th>"
-           "<th>Right</th><th>Discr.</th><th>r<sub>pb</sub></th><th>A</th><th>B</th><th>C</th>"
-           "<th>D</th><th>E</th><th>Blank</th><th>Double</th><th class=\"l\">Choices</th>"
-           "</tr></thead><tbody>" +
-           rows + "</tbody></table></div>";
+    for (const QuestionStats& q : a.questions) rows += QuestionRow(q, a.test.students, w);
+    return "<div class=\"scroll\"><table><thead><tr>" + Th(w.colQuestion) + Th(w.colKey, true) +
+           Th(w.colRight) + Th(w.colDiscrimination) +
+           "<th>r<sub>pb</sub></th><th>A</th><th>B</th><th>C</th><th>D</th><th>E</th>" + Th(w.colBlank) +
+           Th(w.colDouble) + Th(w.colChoices, true) + "</tr></thead><tbody>" + rows + "</tbody></table></div>";
 }
 
-std::string RankingTable(const std::vector<StudentRank>& ranking) {
+std::string RankingTable(const std::vector<StudentRank>& ranking, const ReportWords& w) {
     std::string rows;
     for (const StudentRank& r : ranking)
         rows += "<tr><td>" + std::to_string(r.rank) + "</td><td class=\"l\">" +
-                EscapeHtml(r.studentNo.empty() ? "(no number)" : r.studentNo) +
+                EscapeHtml(r.studentNo.empty() ? w.noNumber : r.studentNo) +
                 "</td><td class=\"l note\">" + EscapeHtml(r.name) + "</td><td>" +
                 std::to_string(r.right) + "</td><td>" + std::to_string(r.wrong) + "</td><td>" +
                 std::to_string(r.blank) + "</td><td>" + Fixed(r.net, 2) + "</td><td>" +
                 Fixed(r.puan, 2) + "</td></tr>";
-    return "<div class=\"scroll\"><table><thead><tr><th>#</th><th class=\"l\">Student no</th>"
-           "<th class=\"l\">Sheet</th><th>Right</th><th>Wrong</th><th>Blank</th><th>Net</th>"
-           "<th>Score</th></tr></thead><tbody>" +
-           rows + "</tbody></table></div>";
+    return "<div class=\"scroll\"><table><thead><tr><th>#</th>" + Th(w.colStudentNo, true) +
+           Th(w.colSheet, true) + Th(w.colRight) + Th(w.colWrong) + Th(w.colBlank) + Th(w.colNet) +
+           Th(w.colScore) + "</tr></thead><tbody>" + rows + "</tbody></table></div>";
 }
 
-std::string Legend() {
-    return "<p class=\"note\">Discrimination:<span class=\"tag good-bg\"></span>0.30 and over"
-           "<span class=\"tag fair-bg\"></span>0.20–0.30<span class=\"tag poor-bg\"></span>"
-           "under 0.20 (worth a look). Dashed line: mean share right.</p>";
+std::string Legend(const ReportWords& w) {
+    return std::string("<p class=\"note\">") + w.legendDiscrimination + "<span class=\"tag good-bg\"></span>" +
+           w.legendGood + "<span class=\"tag fair-bg\"></span>0.20–0.30<span class=\"tag poor-bg\"></span>" +
+           w.legendPoor + ". " + w.legendMean + "</p>";
 }
 
-std::string Explanation(const TestStats& t) {
-    return "<p class=\"note\">A question counts right when the key's letter alone is marked. "
-           "Discrimination is the share right in the upper group minus the lower group (the " +
-           std::to_string(t.groupSize) +
-           " highest and lowest scores, 27% of the class); r<sub>pb</sub> is the "
-           "point-biserial correlation of the question with the score. KR-20 estimates the "
-           "test's reliability from the questions' shares and the spread of the scores. "
-           "Spreads divide by the number of students.</p>";
+std::string Explanation(const TestStats& t, const ReportWords& w) {
+    return "<p class=\"note\">" + Fill(w.explanation, {std::to_string(t.groupSize)}) + "</p>";
 }
 
 }  // namespace
@@ -123,18 +119,20 @@ std::string EscapeHtml(const std::string& text) {
 }
 
 std::string HtmlReport(const ItemAnalysis& a, const ReportHeading& heading) {
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>" + EscapeHtml(heading.title) + "</title><style>" + kStyle +
-        "</style></head><body><main>\n<h1>" + EscapeHtml(heading.title) + "</h1>";
+    const ReportWords& w = heading.words != nullptr ? *heading.words : EnglishWords();
+    const std::string title = EscapeHtml(heading.title.empty() ? w.defaultTitle : heading.title);
+    std::string page = std::string("<!DOCTYPE html>\n<html lang=\"") + w.htmlLang +
+                       "\"><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                       "<title>" + title + "</title><style>" + kStyle + "</style></head><body><main>\n<h1>" +
+                       title + "</h1>";
     if (!heading.subtitle.empty()) page += "<p class=\"sub\">" + EscapeHtml(heading.subtitle) + "</p>";
-    page += Summary(a.test);
-    page += "\n<section><h2>Scores</h2>" + ScoreHistogramSvg(a.test.histogram) +
-            "<p class=\"note\">Students per number of questions right.</p></section>";
-    page += "\n<section><h2>Questions</h2>" + ShareRightSvg(a.questions) + Legend() +
-            QuestionTable(a) + Explanation(a.test) + "</section>";
-    page += "\n<section><h2>Students</h2>" + RankingTable(a.ranking) + "</section>";
+    page += Summary(a.test, w);
+    page += std::string("\n<section><h2>") + w.scoresHeading + "</h2>" + ScoreHistogramSvg(a.test.histogram, w) +
+            "<p class=\"note\">" + w.scoresNote + "</p></section>";
+    page += std::string("\n<section><h2>") + w.questionsHeading + "</h2>" + ShareRightSvg(a.questions, w) +
+            Legend(w) + QuestionTable(a, w) + Explanation(a.test, w) + "</section>";
+    page += std::string("\n<section><h2>") + w.studentsHeading + "</h2>" + RankingTable(a.ranking, w) + "</section>";
     return page + "\n</main></body></html>\n";
 }
 

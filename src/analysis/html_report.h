@@ -4,12 +4,14 @@
 #include <string>
 
 #include "analysis/item_analysis.h"
+#include "analysis/report_words.h"
 
 namespace zenvor::analysis {
 
 struct ReportHeading {
-    std::string title = "Item analysis";  // the page's heading (e.g. the test's name)
-    std::string subtitle;                 // a line under it (e.g. where the sheets came from)
+    std::string title;     // the page's heading (e.g. the test's name); empty: the words' own
+    std::string subtitle;  // a line under it (e.g. where the sheets came from)
+    const ReportWords* words = &EnglishWords();  // the page's language
 };
 
 std::string HtmlReport(const ItemAnalysis& analysis, const ReportHeading& heading);

@@ -39,7 +39,7 @@ std::string DiscriminationClass(const std::optional<double>& d) {
     return *d >= 0.3 ? "good" : *d >= 0.2 ? "fair" : "poor";
 }
 
-std::string ScoreHistogramSvg(const std::vector<int>& histogram) {
+std::string ScoreHistogramSvg(const std::vector<int>& histogram, const ReportWords& words) {
     const int w = 640, h = 240, left = 40, bottom = 34, top = 14;
     const int most = std::max(1, *std::max_element(histogram.begin(), histogram.end()));
     const double slot = static_cast<double>(w - left - 8) / histogram.size();
@@ -54,15 +54,14 @@ std::string ScoreHistogramSvg(const std::vector<int>& histogram) {
         const double x = left + slot * score, bar = plot * histogram[score] / most;
         if (histogram[score] > 0)
             body += Rect(x + slot * 0.1, h - bottom - bar, slot * 0.8, bar, "bar",
-                         "score " + std::to_string(score) + ": " +
-                             std::to_string(histogram[score]) + " students");
+                         Fill(words.scoreBar, {std::to_string(score), std::to_string(histogram[score])}));
         if (score % step == 0)
             body += Text(x + slot / 2, h - bottom + 22, std::to_string(score), "xlabel");
     }
-    return Svg(w, h, "students per score", body);
+    return Svg(w, h, words.scoresChart, body);
 }
 
-std::string ShareRightSvg(const std::vector<QuestionStats>& questions) {
+std::string ShareRightSvg(const std::vector<QuestionStats>& questions, const ReportWords& words) {
     const int w = 640, h = 240, left = 58, bottom = 34, top = 14;
     const double slot = static_cast<double>(w - left - 8) / std::max<std::size_t>(1, questions.size());
     const double plot = h - bottom - top;
@@ -78,19 +77,18 @@ std::string ShareRightSvg(const std::vector<QuestionStats>& questions) {
         mean += q.shareRight / questions.size();
         body += Rect(x + slot * 0.12, h - bottom - bar, slot * 0.76, bar,
                      "share " + DiscriminationClass(q.discrimination),
-                     "question " + std::to_string(q.number) + ": " +
-                         Fixed(100 * q.shareRight, 0) + "% right, discrimination " +
-                         FixedOr(q.discrimination, 2, "-"));
+                     Fill(words.questionBar, {std::to_string(q.number), Fixed(100 * q.shareRight, 0),
+                                              FixedOr(q.discrimination, 2, "-")}));
         if (q.number == 1 || q.number % step == 0)
             body += Text(x + slot / 2, h - bottom + 22, std::to_string(q.number), "xlabel");
     }
     body += Line(left, h - bottom - plot * mean, w - 4, h - bottom - plot * mean, "mean");
-    return Svg(w, h, "share right per question", body);
+    return Svg(w, h, words.shareChart, body);
 }
 
-std::string ChoiceBarSvg(const QuestionStats& q, int students) {
+std::string ChoiceBarSvg(const QuestionStats& q, int students, const ReportWords& words) {
     const int w = 200, h = 18;
-    static constexpr const char* kNames[] = {"A", "B", "C", "D", "E", "blank", "double"};
+    const char* const kNames[] = {"A", "B", "C", "D", "E", words.blank, words.doubleMark};
     std::vector<int> counts(q.chosen.begin(), q.chosen.end());
     counts.push_back(q.blank);
     counts.push_back(q.doubleMark);
@@ -107,7 +105,7 @@ std::string ChoiceBarSvg(const QuestionStats& q, int students) {
                                      "choicelabel");
         x += part;
     }
-    return Svg(w, h, "choices of question " + std::to_string(q.number), body);
+    return Svg(w, h, Fill(words.choicesChart, {std::to_string(q.number)}), body);
 }
 
 }  // namespace zenvor::analysis

@@ -58,6 +58,23 @@ TEST(HtmlReport, ShowsTheFiguresATeacherLooksFor) {
               4 + 5);
 }
 
+TEST(HtmlReport, ATurkishPageHasTurkishWordsAndTheSameFigures) {
+    ReportHeading heading;
+    heading.words = &TurkishWords();
+    const std::string html = HtmlReport(SmallClass(), heading);
+    for (const char* text : {"<html lang=\"tr\">", "<h1>Madde analizi</h1>", "<b>5</b><span>öğrenci</span>",
+                             "<b>0.31</b><span>güvenirlik (KR-20)", "<h2>Sorular</h2>", "en yüksek ve en düşük"})
+        EXPECT_NE(html.find(text), std::string::npos) << text;
+    for (const char* english : {"students", "Questions", "Discrimination", "(no number)"})
+        EXPECT_EQ(html.find(english), std::string::npos) << english;
+}
+
+TEST(ReportWords, FillPutsEachValueInItsPlaceAndLeavesOtherBracesAlone) {
+    EXPECT_EQ(Fill("{1} girdiden {0} tanesi", {"3", "5"}), "5 girdiden 3 tanesi");
+    EXPECT_EQ(Fill("{2} {x} {", {"a"}), "{2} {x} {");
+    EXPECT_EQ(WordsFor("de"), std::nullopt);
+}
+
 TEST(HtmlReport, TextFromTheSheetsIsEscaped) {
     const ItemAnalysis a = AnalyseItems("A", {{"<b>.png", "1<2", "A", 1, 100}});
     const std::string html = HtmlReport(a, {"Q&A <test>", "\"quoted\""});

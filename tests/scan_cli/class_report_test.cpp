@@ -80,8 +80,11 @@ TEST_F(ClassReportCli, AFolderOfSheetsGivesThePageAndTheTable) {
     EXPECT_EQ(rows, 20);
     EXPECT_EQ(q1, "1,A,1,0.500,1.000,1.000,1,1,0,0,0,0,0");
     const std::string html = slurp(dir_ / "r.html");
-    EXPECT_NE(html.find("2 of 3 inputs read"), std::string::npos);
+    EXPECT_NE(html.find("3 girdiden 2 tanesi okundu"), std::string::npos);  // Turkish unless asked
     EXPECT_NE(html.find("<svg"), std::string::npos);
+    run("--report-lang en --key " + kKey + " --report " + (dir_ / "en.html").string() + " " +
+        (dir_ / "class").string());
+    EXPECT_NE(slurp(dir_ / "en.html").find("2 of 3 inputs read"), std::string::npos);
 }
 
 TEST_F(ClassReportCli, AReportWithoutAKeyIsRefusedBeforeAnythingIsRead) {
