@@ -27,6 +27,8 @@ const std::vector<StillRung>& StillLadder() {
         // Small sheets far from the camera: their marks are so few pixels that blur
         // merges the frame, ring and centre; an unsharp mask parts them again.
         {50, 100, 3, 1, 1.5},
+        // Yet lower thresholds and a stronger mask for the faintest of them.
+        {30, 90, 3, 1, 2.5},
     };
     return ladder;
 }
