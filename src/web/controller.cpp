@@ -1,6 +1,7 @@
 #include "web/controller.h"
 
 #include "platform/in_page_message.h"
+#include "scan/screen/outbox_service.h"
 #include "state/mydata.h"
 #include "state/preference_keys.h"
 #include "state/unique_id.h"
@@ -141,6 +142,8 @@ void controller::login(const WebMessage& message) {
     state.uygulama_ici_gezinti = true;
     preferences.set(prefkey::location, location);
     preferences.set(prefkey::token, token);
+    // Results refused for want of a session go now, under the new one.
+    if (services().outbox != nullptr) services().outbox->wake();
     preferences.set(prefkey::remember, message.arg("remember"));
     registerPushToken(token);
     if (remembered) {

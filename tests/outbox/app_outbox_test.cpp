@@ -117,5 +117,23 @@ TEST_F(AppOutbox, AFailedTryWaitsOutItsPauseOnWhateverScreen) {
     EXPECT_EQ(waiting(), 0);
 }
 
+TEST_F(AppOutbox, AResultRefusedForWantOfASessionGoesAtTheNextSignIn) {
+    queueFromAnEarlierRun("u-1", 14);
+    http.reply(FakeHttpClient::ok(R"({"status":false,"message":"Oturum yok"})"));
+    startOn("menu");
+    host.runner().frames(3);
+    ASSERT_EQ(http.requests.size(), 1u);
+    http.reply(FakeHttpClient::ok(kStored));
+    host.clock.time += std::chrono::seconds(120);
+    host.runner().frames(3);
+    EXPECT_EQ(http.requests.size(), 1u);  // a refusal is not sent again on its own
+    host.preferences.set("token", "tok-new");
+    outbox->wake();  // as the sign-in screen does once it holds the new token
+    host.runner().frames(3);
+    ASSERT_EQ(http.requests.size(), 2u);
+    EXPECT_EQ(Part(http.requests[1], "token"), "tok-new");
+    EXPECT_EQ(waiting(), 0);
+}
+
 }  // namespace
 }  // namespace zenvor::scan

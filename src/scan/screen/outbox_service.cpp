@@ -39,6 +39,10 @@ void OutboxService::poll() {
     sender_->poll(network_ == nullptr || network_->isReachable());
 }
 
+void OutboxService::wake() {
+    if (sender_) sender_->wake();
+}
+
 std::optional<PendingUpload> OutboxService::add(const std::string& code, const ResultUpload& result,
                                                const std::string& uploadId) {
     if (!outbox_) return std::nullopt;

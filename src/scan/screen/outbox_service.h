@@ -26,6 +26,9 @@ public:
 
     // One frame's step of the sender (see OutboxSender::poll).
     void poll();
+    // Send what waits now, whatever the pause: after a sign-in, results refused for
+    // want of a session may go.
+    void wake();
     int waiting() const { return waiting_; }
 
     // A result a screen sends itself, kept before its request goes out, under a new
