@@ -28,7 +28,7 @@ namespace {
 using namespace zenvor;
 using Clock = std::chrono::steady_clock;
 
-const char* const kLevels[] = {"clean", "normal", "hard", "small", "edge"};
+const char* const kLevels[] = {"clean", "normal", "hard", "small", "edge", "rough"};
 
 struct Photo {
     cv::Mat rgba;

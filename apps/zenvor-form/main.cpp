@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     AddSheetOptions(*photoApp, photo.layout, photo.paper);
     AddFillOptions(*photoApp, photo.answers, photo.answersSet, photo.number, photo.numberSet);
     photoApp->add_option("--level", photo.level,
-                         "picture difficulty; small: the sheet far off, edge: its paper off the frame")
-        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge"}))
+                         "picture difficulty; small: the sheet far off, edge: its paper off the frame, "
+                         "rough: bent paper, hand shake, dim light and glare")
+        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge", "rough"}))
         ->default_val("normal");
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
         ->check(CLI::Range(1, 10000))

@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "form/camera_effects.h"
 #include "form/render.h"
 
 namespace zenvor::form {
@@ -100,6 +101,22 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
         s.jitterDeg = 0.4;
         return s;
     }
+    if (level == "rough") {
+        // A sheet out of a bag, shot in a dim room under a desk lamp by a hand that
+        // shakes: each hardship moderate, all of them at once.
+        s = *PhotoSettingsForLevel("hard");
+        s.bowMm = 8;
+        s.liftMm = 6;
+        s.foldChance = 0.35;
+        s.foldMm = 5;
+        s.motionBlurPx = 4;
+        s.dimExposureMin = 0.4;
+        s.dimNoise = 6;
+        s.glareChance = 0.5;
+        s.glareLevel = 220;
+        s.glareSize = 0.06;
+        return s;
+    }
     if (level == "small" || level == "edge") {
         s = *PhotoSettingsForLevel("hard");
         if (level == "small") {
@@ -138,7 +155,8 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
 
 PhotoSimulator::PhotoSimulator(const FormGeometry& geometry, const FilledForm& form,
                                const PhotoSettings& settings, std::uint64_t seed)
-    : geometry_(geometry), form_(form), settings_(settings), random_(seed) {
+    : geometry_(geometry), form_(form), settings_(settings), random_(seed),
+      hardships_(seed ^ 0x9e3779b97f4a7c15ull) {
     const cv::Size size = settings_.frameSize;
     scene_.table = TableReflectance(size, random_);
     scene_.light = Illumination(size, settings_, random_);
@@ -156,10 +174,73 @@ PhotoSimulator::PhotoSimulator(const FormGeometry& geometry, const FilledForm& f
     scene_.jpeg = settings_.jpegMax <= 0
                       ? 0
                       : static_cast<int>(std::lround(Uniform(settings_.jpegMin, settings_.jpegMax)));
+    scene_.noise = settings_.noise;
+    DrawHardships();
+}
+
+void PhotoSimulator::DrawHardships() {
+    const PhotoSettings& s = settings_;
+    const auto draw = [&](double lo, double hi) { return HardshipUniform(lo, hi); };
+    const auto coin = [&] { return draw(0, 1) < 0.5; };
+    PaperShape& shape = scene_.shape;
+    shape.paperMm = {geometry_.paperWidthMm, geometry_.paperHeightMm};
+    if (s.bowMm > 0) {
+        const bool alongX = coin();
+        shape.bends.push_back({PaperBend::Kind::Bow, alongX, true, draw(-1, 1) * s.bowMm});
+    }
+    if (s.liftMm > 0) {
+        const bool alongX = coin(), farEdge = coin();
+        const double height = draw(0, s.liftMm);
+        shape.bends.push_back({PaperBend::Kind::Lift, alongX, farEdge, height, draw(0.15, 0.35)});
+    }
+    if (s.foldChance > 0 && draw(0, 1) < s.foldChance) {
+        const bool alongX = coin();
+        shape.bends.push_back({PaperBend::Kind::Fold, alongX, true, draw(-1, 1) * s.foldMm});
+    }
+    if (!shape.flat()) {
+        const double angle = draw(0, 2 * M_PI);
+        shape.lightWay = {std::cos(angle), std::sin(angle)};
+    }
+    if (s.dimExposureMin < 1) {
+        const double exposure = draw(s.dimExposureMin, 1);
+        scene_.gain *= static_cast<float>(exposure);
+        scene_.noise += s.dimNoise * (1 - exposure) / (1 - s.dimExposureMin);
+    }
+    if (s.glareChance > 0 && draw(0, 1) < s.glareChance) {
+        Spot spot;
+        const double x = draw(0, 1), y = draw(0, 1);
+        spot.centre = geometry_.markedOriginMm +
+                      cv::Point2d(x * geometry_.markedWidthMm, y * geometry_.markedHeightMm());
+        spot.sigma = draw(0.5, 1) * s.glareSize * geometry_.markedWidthMm;
+        spot.level = draw(0.5, 1) * s.glareLevel;
+        scene_.glare = spot;
+    }
 }
 
 double PhotoSimulator::Uniform(double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(random_);
+}
+
+double PhotoSimulator::HardshipUniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(hardships_);
+}
+
+cv::Point2d PhotoSimulator::Pinhole::operator()(cv::Point2d paperMm, double heightMm) const {
+    const cv::Point2d q = (paperMm - middle) * scale;
+    const cv::Vec3d x = rotation * cv::Vec3d(q.x, q.y, -heightMm * scale) + cv::Vec3d(0, 0, focal);
+    return {focal * x[0] / x[2] + centre.x, focal * x[1] / x[2] + centre.y};
+}
+
+PhotoSimulator::Pinhole PhotoSimulator::PinholeFor(const SheetPose& pose) const {
+    const cv::Size f = settings_.frameSize;
+    const double w = geometry_.markedWidthMm, h = geometry_.markedHeightMm();
+    Pinhole p;
+    p.rotation = Rotation(pose.rollDeg, pose.tiltXDeg, pose.tiltYDeg);
+    p.middle = geometry_.markedOriginMm + cv::Point2d(w / 2, h / 2);
+    p.centre = cv::Point2d(f.width / 2.0, f.height / 2.0) + pose.shift;
+    p.scale = pose.coverage * std::min(f.width / w, f.height / h);
+    p.focal = settings_.focalFrames * f.width;
+    return p;
 }
 
 cv::Matx33d PhotoSimulator::PaperToFrame(const SheetPose& pose) const {
@@ -239,18 +320,58 @@ const cv::Mat& PhotoSimulator::PaperPicture(double pxPerMm) {
     return paper_;
 }
 
+void PhotoSimulator::WarpBent(const cv::Mat& paper, double pxPerMm, const cv::Matx33d& flat,
+                              const SheetPose& pose, cv::Mat& reflectance) const {
+    const PaperShape& shape = scene_.shape;
+    const Pinhole project = PinholeFor(pose);
+    const cv::Matx33d toPaper = flat.inv();
+    const cv::Size f = settings_.frameSize;
+    cv::Mat map(f, CV_32FC2), shade(f, CV_32FC1);
+    for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            // The paper point seen at (x, y): where the flat sheet would have it, then
+            // moved until the bent sheet's point there projects onto (x, y). The bend
+            // moves points a few pixels, so a few steps settle it well below a pixel.
+            const cv::Point2d seen = Apply(toPaper, cv::Point2d(x, y));
+            cv::Point2d p = seen;
+            for (int step = 0; step < 6; ++step)
+                p += seen - Apply(toPaper, project(p, shape.HeightMm(p)));
+            map.at<cv::Vec2f>(y, x) = cv::Vec2f(static_cast<float>(p.x * pxPerMm - 0.5),
+                                                static_cast<float>(p.y * pxPerMm - 0.5));
+            const bool onPaper = p.x >= 0 && p.y >= 0 && p.x <= shape.paperMm.width &&
+                                 p.y <= shape.paperMm.height;
+            shade.at<float>(y, x) = static_cast<float>(onPaper ? shape.Shade(p) : 1);
+        }
+    }
+    cv::remap(paper, reflectance, map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    for (int y = 0; y < f.height; ++y) {
+        cv::Vec3f* row = reflectance.ptr<cv::Vec3f>(y);
+        const float* light = shade.ptr<float>(y);
+        for (int x = 0; x < f.width; ++x) row[x] *= light[x];
+    }
+}
+
 SimulatedFrame PhotoSimulator::Shoot(const SheetPose& pose) {
     const cv::Matx33d h = PaperToFrame(pose);
     const cv::Size f = settings_.frameSize;
     const double w = geometry_.markedWidthMm, mh = geometry_.markedHeightMm();
     const double scale = pose.coverage * std::min(f.width / w, f.height / mh);
     const cv::Mat& paper = PaperPicture(scale * kOversample);
-    // Paper pixel i covers millimetres [i, i + 1) / r: its centre is at (i + 0.5) / r.
     const double r = paperPxPerMm_;
-    const cv::Matx33d pixelToMm(1 / r, 0, 0.5 / r, 0, 1 / r, 0.5 / r, 0, 0, 1);
+    const PaperShape& shape = scene_.shape;
     cv::Mat reflectance = scene_.table.clone();
-    cv::warpPerspective(paper, reflectance, cv::Mat(h * pixelToMm), f, cv::INTER_LINEAR,
-                        cv::BORDER_TRANSPARENT);
+    if (shape.flat()) {
+        // Paper pixel i covers millimetres [i, i + 1) / r: its centre is at (i + 0.5) / r.
+        const cv::Matx33d pixelToMm(1 / r, 0, 0.5 / r, 0, 1 / r, 0.5 / r, 0, 0, 1);
+        cv::warpPerspective(paper, reflectance, cv::Mat(h * pixelToMm), f, cv::INTER_LINEAR,
+                            cv::BORDER_TRANSPARENT);
+    } else {
+        WarpBent(paper, r, h, pose, reflectance);
+    }
+    const Pinhole project = PinholeFor(pose);
+    const auto inFrame = [&](cv::Point2d paperMm) {
+        return shape.flat() ? Apply(h, paperMm) : project(paperMm, shape.HeightMm(paperMm));
+    };
 
     FrameTruth truth;
     truth.code = std::string(form_.layout->code);
@@ -259,13 +380,18 @@ SimulatedFrame PhotoSimulator::Shoot(const SheetPose& pose) {
     const auto marks = MarkCentres(geometry_);
     const double half = geometry_.mark.side / 2 * scale * geometry_.mmPerSheetPx();
     for (int i = 0; i < 5; ++i) {
-        const cv::Point2d p = Apply(h, geometry_.ToPaper(marks[i]));
+        const cv::Point2d p = inFrame(geometry_.ToPaper(marks[i]));
         if (i < 4) truth.corners[i] = p;
         const bool inside = p.x - half >= 1 && p.y - half >= 1 && p.x + half <= f.width - 2 &&
                             p.y + half <= f.height - 2;
         truth.sheetInView = truth.sheetInView && inside;
     }
-    return Expose(reflectance, std::move(truth));
+    std::optional<Spot> glare = scene_.glare;
+    if (glare) {
+        glare->centre = inFrame(glare->centre);
+        glare->sigma *= scale;
+    }
+    return Expose(reflectance, std::move(truth), glare);
 }
 
 SimulatedFrame PhotoSimulator::ShootEmpty() {
@@ -274,7 +400,8 @@ SimulatedFrame PhotoSimulator::ShootEmpty() {
     return Expose(scene_.table.clone(), std::move(truth));
 }
 
-SimulatedFrame PhotoSimulator::Expose(const cv::Mat& reflectance, FrameTruth truth) {
+SimulatedFrame PhotoSimulator::Expose(const cv::Mat& reflectance, FrameTruth truth,
+                                      const std::optional<Spot>& glare) {
     const cv::Size f = settings_.frameSize;
     cv::Mat lit(f, CV_32FC3);
     for (int y = 0; y < f.height; ++y) {
@@ -285,10 +412,19 @@ SimulatedFrame PhotoSimulator::Expose(const cv::Mat& reflectance, FrameTruth tru
     }
     const double sigma = scene_.blur * Uniform(0.85, 1.15);
     if (sigma > 0.05) cv::GaussianBlur(lit, lit, cv::Size(0, 0), sigma);
-    if (settings_.noise > 0) {
+    if (settings_.motionBlurPx > 0) {
+        const double length = HardshipUniform(0, settings_.motionBlurPx);
+        const double angle = HardshipUniform(0, M_PI);
+        cv::filter2D(lit, lit, -1, MotionBlurKernel(length, angle), cv::Point(-1, -1), 0,
+                     cv::BORDER_REFLECT);
+    }
+    // The spot is soft already, so it goes on after the blur; where it outshines the
+    // sensor's range it saturates.
+    if (glare) AddGlare(lit, glare->centre, glare->sigma, glare->level);
+    if (scene_.noise > 0) {
         cv::Mat noise(f, CV_32FC3);
         cv::RNG rng(random_());
-        rng.fill(noise, cv::RNG::NORMAL, 0, settings_.noise);
+        rng.fill(noise, cv::RNG::NORMAL, 0, scene_.noise);
         lit += noise;
     }
     cv::Mat rgb;

@@ -1,7 +1,8 @@
 #pragma once
 // Camera frames of a filled form held over a table: perspective, defocus, uneven
-// light, colour cast, sensor noise and JPEG, deterministic from a seed, each with
-// the reading the scanner should produce.
+// light, colour cast, sensor noise and JPEG, and, when asked for, paper that is not
+// flat, hand shake, dim light and glare; deterministic from a seed, each with the
+// reading the scanner should produce.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "form/filled_form.h"
 #include "form/geometry.h"
+#include "form/paper_shape.h"
 
 namespace zenvor::form {
 
@@ -40,11 +42,31 @@ struct PhotoSettings {
     int jpegMax = 95;
     double jitterPx = 1.5;        // hand-held: ± shift between frames, frame pixels
     double jitterDeg = 0.2;       // hand-held: ± roll and tilt change between frames
+    // Paper that is not flat (paper_shape.h), one shape per scene, heights in mm drawn
+    // uniformly up to these; the marks move with the paper, the print stays what it is.
+    double bowMm = 0;             // bow across the whole sheet at its middle, either way
+    double liftMm = 0;            // one edge curled toward the camera
+    double foldChance = 0;        // chance of a fold across the middle, standing at the
+    double foldMm = 0;            // crease up to this, either way
+    // Hand shake while the shutter is open: a straight smear up to this long in any
+    // direction, new in every frame; frame pixels.
+    double motionBlurPx = 0;
+    // Dim light: the exposure drawn down to this part of the usual one (1: never dim),
+    // the sensor noise rising by up to dimNoise as it falls there.
+    double dimExposureMin = 1;
+    double dimNoise = 0;
+    // A lamp reflected on glossy paper: with glareChance, a spot somewhere over the
+    // marked area adding up to glareLevel at its middle (8-bit levels, from half of it)
+    // and glareSize across (Gaussian sigma as a part of the marked width, from half).
+    double glareChance = 0;
+    double glareLevel = 0;
+    double glareSize = 0;
 };
 
 // "clean", "normal" or "hard"; "small" (hard conditions, the sheet far off: corner
-// marks about 25 px across at 1280 x 720) and "edge" (hard conditions, the sheet near
-// and off centre: its paper runs off the frame while the marks stay inside).
+// marks about 25 px across at 1280 x 720), "edge" (hard conditions, the sheet near
+// and off centre: its paper runs off the frame while the marks stay inside) and
+// "rough" (hard conditions on a bent sheet, with hand shake, dim light and glare).
 std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level);
 
 // Where the sheet is: the marked area's centre shift from the frame centre (frame
@@ -88,22 +110,49 @@ public:
     const PhotoSettings& settings() const { return settings_; }
 
 private:
+    struct Spot {                      // a glare spot: paper mm in the scene, frame px when shot
+        cv::Point2d centre;
+        double sigma = 0;
+        double level = 0;              // 8-bit levels added at the centre
+    };
     struct Scene {
         cv::Mat table;                 // CV_32FC3 reflectance of the background
         cv::Mat light;                 // CV_32FC1 illumination over the frame
         cv::Vec3f gain;                // colour cast times exposure, per channel
         double blur = 0;
+        double noise = 0;              // sensor noise sigma, 8-bit levels
         int jpeg = 0;
+        PaperShape shape;
+        std::optional<Spot> glare;
     };
+    // The camera's view of a pose: where a paper point (mm) standing `heightMm` toward
+    // the camera lands in the frame.
+    struct Pinhole {
+        cv::Matx33d rotation;
+        cv::Point2d middle, centre;
+        double scale = 1, focal = 1;
+        cv::Point2d operator()(cv::Point2d paperMm, double heightMm) const;
+    };
+    void DrawHardships();
+    Pinhole PinholeFor(const SheetPose& pose) const;
     cv::Matx33d PaperToFrame(const SheetPose& pose) const;
+    // The paper picture (`pxPerMm`) warped onto `reflectance` as the bent sheet lies,
+    // shaded; `flat` is the pose's homography, a first guess of where paper points land.
+    void WarpBent(const cv::Mat& paper, double pxPerMm, const cv::Matx33d& flat,
+                  const SheetPose& pose, cv::Mat& reflectance) const;
     const cv::Mat& PaperPicture(double pxPerMm);
-    SimulatedFrame Expose(const cv::Mat& reflectance, FrameTruth truth);
+    SimulatedFrame Expose(const cv::Mat& reflectance, FrameTruth truth,
+                          const std::optional<Spot>& glare = std::nullopt);
     double Uniform(double lo, double hi);
+    double HardshipUniform(double lo, double hi);
 
     FormGeometry geometry_;
     FilledForm form_;
     PhotoSettings settings_;
     std::mt19937_64 random_;
+    // Bends, shake, dim light and glare draw from a stream of their own, so that a scene
+    // with them is the scene without them (pose, light, noise) with only them added.
+    std::mt19937_64 hardships_;
     Scene scene_;
     cv::Mat paper_;         // CV_32FC3 page reflectance, cached at paperPxPerMm_
     double paperPxPerMm_ = 0;

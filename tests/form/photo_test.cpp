@@ -41,7 +41,8 @@ TEST(PhotoSimulator, SameSeedSameFramesOtherSeedOtherFrames) {
 }
 
 TEST(PhotoSimulator, LevelsByName) {
-    for (const char* level : {"clean", "normal", "hard"}) EXPECT_TRUE(PhotoSettingsForLevel(level)) << level;
+    for (const char* level : {"clean", "normal", "hard", "small", "edge", "rough"})
+        EXPECT_TRUE(PhotoSettingsForLevel(level)) << level;
     EXPECT_FALSE(PhotoSettingsForLevel("foggy"));
 }
 
@@ -59,6 +60,70 @@ TEST(PhotoSimulator, TruthCornersAreWhereTheReaderFindsTheMarks) {
         ASSERT_TRUE(r.read) << r.reason;
         for (int i = 0; i < 4; ++i)
             EXPECT_LT(cv::norm(r.corners[i] - truth.corners[i]), 1.5) << PaperName(paper) << " corner " << i;
+    }
+}
+
+double MaxCornerShift(const FrameTruth& a, const FrameTruth& b) {
+    double most = 0;
+    for (int i = 0; i < 4; ++i) most = std::max(most, cv::norm(a.corners[i] - b.corners[i]));
+    return most;
+}
+
+double MeanLevel(const cv::Mat& rgba) { return cv::mean(rgba)[1]; }
+
+int SaturatedPixels(const cv::Mat& rgba) {
+    cv::Mat grey;
+    cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
+    return cv::countNonZero(grey >= 250);
+}
+
+// Each hardship alone on the clean scene draws from the seed (the same seed, the same
+// frame), shows as it should against the same scene without it, and leaves the truth
+// the sheet's: a bent sheet read by the reader gives its answers, with the corners
+// where the truth puts the bent sheet's marks.
+TEST(PhotoSimulator, HardshipsFollowTheSeedShowAndLeaveTheTruth) {
+    using Frame = SimulatedFrame;
+    const struct {
+        const char* name;
+        void (*add)(PhotoSettings&);
+        bool (*shows)(const Frame& flat, const Frame& hard);
+        bool bent;
+    } cases[] = {
+        {"bow", [](PhotoSettings& s) { s.bowMm = 6; },
+         [](const Frame& f, const Frame& h) { return MaxCornerShift(f.truth, h.truth) > 0.5; }, true},
+        // The curl may stop short of the corner marks.
+        {"lifted edge", [](PhotoSettings& s) { s.liftMm = 6; },
+         [](const Frame& f, const Frame& h) { return !SamePixels(f.rgba, h.rgba); }, true},
+        {"fold", [](PhotoSettings& s) { s.foldChance = 1, s.foldMm = 5; },
+         [](const Frame& f, const Frame& h) { return MaxCornerShift(f.truth, h.truth) > 0.05; }, true},
+        {"shake", [](PhotoSettings& s) { s.motionBlurPx = 4; },
+         [](const Frame& f, const Frame& h) {
+             return MaxCornerShift(f.truth, h.truth) == 0 && !SamePixels(f.rgba, h.rgba);
+         }, false},
+        {"dim light", [](PhotoSettings& s) { s.dimExposureMin = 0.4, s.dimNoise = 6; },
+         [](const Frame& f, const Frame& h) { return MeanLevel(h.rgba) < 0.95 * MeanLevel(f.rgba); }, false},
+        {"glare", [](PhotoSettings& s) { s.glareChance = 1, s.glareLevel = 200, s.glareSize = 0.05; },
+         [](const Frame& f, const Frame& h) { return SaturatedPixels(f.rgba) == 0 && SaturatedPixels(h.rgba) > 50; },
+         false},
+    };
+    const FilledForm form = Student(1, 21);
+    const FormGeometry g = FormGeometryFor(Paper::A4);
+    PhotoSettings clean = *PhotoSettingsForLevel("clean");
+    clean.frameSize = {640, 480};
+    const Frame flat = SimulateHandHeld(g, form, clean, 1, 5)[0];
+    for (const auto& c : cases) {
+        PhotoSettings s = clean;
+        c.add(s);
+        const Frame hard = SimulateHandHeld(g, form, s, 1, 5)[0];
+        EXPECT_TRUE(SamePixels(hard.rgba, SimulateHandHeld(g, form, s, 1, 5)[0].rgba)) << c.name;
+        EXPECT_TRUE(c.shows(flat, hard)) << c.name;
+        EXPECT_EQ(hard.truth.answers, AnswerText(form)) << c.name;
+        EXPECT_EQ(hard.truth.number, NumberText(form)) << c.name;
+        if (!c.bent) continue;
+        const scan::SheetReading r = scan::ReadSheet(hard.rgba, ReadAll(scan::kLayouts[1]));
+        EXPECT_TRUE(ReadsAs(r, hard.truth)) << c.name << ": " << r.reason << " " << r.answers.answers;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LT(cv::norm(r.corners[i] - hard.truth.corners[i]), 1.5) << c.name << " corner " << i;
     }
 }
 
