@@ -63,16 +63,20 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PrintedPage,
 
 // By the reading rules alone a page straight from the renderer has saturated white
 // paper, which counts as painted: every code cell is filled and the code names no
-// layout. That is what whiteIsPaper is for.
+// layout. That is what whiteIsPaper is for; the misread guard, which finds no ink in
+// those cells, drops the page.
 TEST(PrintedPage, PureWhitePaperReadsAsNoKnownFormByTheRulesAlone) {
     const scan::Layout& layout = scan::kLayouts[0];
     const cv::Mat page = RenderPage(FormGeometryFor(Paper::A4), BlankForm(layout), kPrintDpi);
     scan::ReadOptions exact = ReadAll(layout);
     exact.whiteIsPaper = false;
+    exact.guard = false;
     const scan::SheetReading r = scan::ReadSheet(page, exact);
     ASSERT_TRUE(r.read);
     EXPECT_EQ(r.code, "11111");
     EXPECT_EQ(r.layout, nullptr);
+    exact.guard = true;
+    EXPECT_EQ(scan::ReadSheet(page, exact).reason, "guard: a mark read where the sheet shows none");
 }
 
 // A digital page (pure white paper, sharp print) at any resolution reads its true

@@ -172,3 +172,59 @@ TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
 
 }  // namespace
 }  // namespace zenvor::scan
+
+namespace zenvor::scan {
+namespace {
+
+// Rough photos (bent paper, a shaking hand, dim light, glare) that the ladder alone
+// misreads. With the guard each is refused for what the guard saw, or read right once
+// the rung's reading the guard distrusted is read again with the light evened out.
+TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
+    const struct {
+        int layout;
+        std::uint64_t seed;
+        const char* refusal;  // nullptr: read right
+    } cases[] = {
+        {1, 311025, nullptr},
+        {0, 310012, nullptr},
+        {0, 310019, "guard: glare over the marks"},
+        {2, 312054, nullptr},
+        {1, 311006, "guard: a mark the rules did not read"},
+    };
+    for (const auto& c : cases) {
+        const Layout& layout = kLayouts[c.layout];
+        std::mt19937_64 student(c.seed);
+        form::FilledForm filled = form::RandomForm(layout, student);
+        filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(student);
+        const auto paper = c.seed % 2 ? form::Paper::A4 : form::Paper::A5;
+        const auto shot = form::SimulateHandHeld(form::FormGeometryFor(paper), filled,
+                                                 *form::PhotoSettingsForLevel("rough"), 1, c.seed)[0];
+        const auto right = [&](const SheetReading& r) {
+            return r.read && r.code == shot.truth.code && r.answers.answers == shot.truth.answers &&
+                   r.numberText == shot.truth.number;
+        };
+        ReadOptions options;
+        options.key = std::string(layout.capacity, 'A');
+        const std::string row = "seed " + std::to_string(c.seed);
+        ReadOptions exact = options;
+        exact.guard = false;
+        const SheetReading alone = ReadStill(shot.rgba, exact).reading;
+        EXPECT_TRUE(alone.read && !right(alone)) << row << ": the ladder alone does not misread it";
+        const StillReading guarded = ReadStill(shot.rgba, options);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(right(guarded.reading)) << row << ": " << guarded.reading.reason;
+            ASSERT_GE(guarded.rung, 0) << row;
+            const SheetReading plain =
+                guarded.rung == 0 ? ReadSheet(shot.rgba, options)
+                                  : ReadStillRung(shot.rgba, StillLadder()[guarded.rung - 1], options);
+            EXPECT_TRUE(plain.distrusted) << row << ": read without evening the light";
+        } else {
+            EXPECT_FALSE(guarded.reading.read) << row;
+            EXPECT_EQ(guarded.reading.reason, c.refusal) << row;
+            EXPECT_TRUE(guarded.reading.distrusted) << row;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zenvor::scan

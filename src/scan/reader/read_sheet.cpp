@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "scan/reader/even_light.h"
 #include "scan/reader/guard.h"
+#include "scan/reader/reading_guard.h"
 
 namespace zenvor::scan {
 
@@ -21,15 +23,25 @@ SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const Read
     SheetReading r;
     r.corners = corners;
     r.corrected = std::move(corrected);
+    // The guard and the review look at the sheet as the camera gave it, before the dots.
+    const cv::Mat clean = options.guard || options.review.enabled ? r.corrected.clone() : cv::Mat();
     cv::Mat marked = r.corrected.clone();
+    if (options.evenLight) EvenLight(marked);
     if (options.whiteIsPaper) cv::min(marked, cv::Scalar::all(254), marked);
     vThres2(marked);
     r.code = ReadFormCode(marked, r.corrected);
     r.layout = LayoutForCode(r.code);
+    if (options.guard) {
+        if (auto rejected = ReadingGuardRejects(r.layout, r.code, clean, marked)) {
+            SheetReading dropped;
+            dropped.reason = std::move(*rejected);
+            dropped.distrusted = true;
+            dropped.corners = corners;
+            return dropped;
+        }
+    }
     r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
-        // The fills are taken before the verdict dots are drawn on the picture.
-        const cv::Mat clean = options.review.enabled ? r.corrected.clone() : cv::Mat();
         r.answers = options.key.empty() && options.readAllWithoutKey
                         ? ReadAnswersUngraded(*r.layout, marked, r.corrected)
                         : ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);

@@ -24,6 +24,9 @@ struct ReadOptions {
     // painted blobs carry the 255 the mark tests look for. Pure white paper (scans and
     // digital images) and glare would otherwise read as filled cells and bubbles.
     bool whiteIsPaper = true;
+    // Even out the sheet's light before binarising (even_light.h); the still-photo ladder
+    // reads a sheet so when the misread guard distrusts its first reading.
+    bool evenLight = false;
     // With an empty key, read every question of the layout without grading
     // (AnswerReading::graded false) instead of reading none.
     bool readAllWithoutKey = false;
@@ -34,6 +37,8 @@ struct SheetReading {
     bool read = false;                // the frame passed and the sheet was read
     std::string reason;               // why not: "no frame", "no marks", "N marks, need 5",
                                       // "not upright", or the guard's "guard: ..."
+    bool distrusted = false;          // not read because the guard distrusted what the rules
+                                      // read on a sheet that was found (reading_guard.h)
     std::vector<cv::Point2d> marks;   // every mark centre found, by y
     Corners corners{};                // top-left, top-right, bottom-right, bottom-left (when
                                       // read, or dropped by the guard)

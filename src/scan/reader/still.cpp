@@ -11,6 +11,19 @@ bool SameSearch(const StillRung& rung, const ReadOptions& options) {
     return rung.scale == 1 && rung.sharpen == 0 && rung.c1 == options.c1 && rung.c2 == options.c2 && rung.b == options.b;
 }
 
+// A reading the guard refused is read again from the same marks with the sheet's light
+// evened out: dim light and a glare's skirt take a mark under the rules' fixed contrast,
+// and the guard, which sees the mark, refuses what the rules read. The guard judges the
+// second reading as it did the first.
+SheetReading EvenedIfRefused(const cv::Mat& rgbaFrame, SheetReading reading,
+                             const ReadOptions& options) {
+    if (!reading.distrusted || options.evenLight) return reading;
+    ReadOptions evened = options;
+    evened.evenLight = true;
+    SheetReading again = ReadSheetFromMarks(rgbaFrame, reading.marks, evened);
+    return again.read ? std::move(again) : std::move(reading);
+}
+
 }  // namespace
 
 const std::vector<StillRung>& StillLadder() {
@@ -29,6 +42,11 @@ const std::vector<StillRung>& StillLadder() {
         {50, 100, 3, 1, 1.5},
         // Yet lower thresholds and a stronger mask for the faintest of them.
         {30, 90, 3, 1, 2.5},
+        // Dim light under a shaking hand: the marks' edges are weak and noisy and
+        // smeared; smaller copies average the noise away and sharpen the smear, the
+        // mask or the lowest thresholds bring the weak edges back.
+        {50, 100, 3, 0.6, 1.5},
+        {30, 90, 3, 0.5},
     };
     return ladder;
 }
@@ -58,21 +76,28 @@ SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
 
 StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     StillReading still;
-    still.reading = ReadSheet(rgbaFrame, options);
+    still.reading = EvenedIfRefused(rgbaFrame, ReadSheet(rgbaFrame, options), options);
     still.tries = 1;
     if (still.reading.read) {
         still.rung = 0;
         return still;
     }
-    if (rgbaFrame.empty()) return still;
+    if (rgbaFrame.empty() || still.reading.distrusted) return still;
     const std::vector<StillRung>& ladder = StillLadder();
     for (size_t i = 0; i < ladder.size(); ++i) {
         if (SameSearch(ladder[i], options)) continue;
         ++still.tries;
-        SheetReading reading = ReadStillRung(rgbaFrame, ladder[i], options);
+        SheetReading reading =
+            EvenedIfRefused(rgbaFrame, ReadStillRung(rgbaFrame, ladder[i], options), options);
         if (reading.read) {
             still.reading = std::move(reading);
             still.rung = static_cast<int>(i) + 1;
+            return still;
+        }
+        // Marks found and the sheet warped, but what it shows is distrusted: the other
+        // rungs only find the same marks another way.
+        if (reading.distrusted) {
+            still.reading = std::move(reading);
             return still;
         }
     }

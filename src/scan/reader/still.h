@@ -3,7 +3,10 @@
 // photo does not, so when it fails the same photo is tried again along a ladder of
 // mark-search settings and rescaled copies. Each rung is the whole read (marks,
 // ordering, warp, guard when the options ask for it, grading); only how the marks
-// are searched for changes.
+// are searched for changes. A reading the guard distrusts (the marks found, the sheet
+// warped, what the rules read not borne out by the sheet) is read once more from the
+// same marks with the sheet's light evened out (even_light.h), and the ladder ends
+// there either way: its other rungs would only find the same marks another way.
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -25,13 +28,15 @@ struct StillRung {
 const std::vector<StillRung>& StillLadder();
 
 struct StillReading {
-    SheetReading reading;  // the first reading that read; otherwise the first rung's
+    SheetReading reading;  // the first reading that read; otherwise the distrusted one,
+                           // or the first rung's
     int rung = -1;         // which rung read it: 0 for the configured settings; -1: none
     int tries = 0;         // rungs tried
 };
 
-// The photo read with `options`, then, while it does not read, with each rung of the
-// ladder in turn (a rung equal to the configured settings is skipped).
+// The photo read with `options`, then, while it does not read and the guard has not
+// distrusted a reading, with each rung of the ladder in turn (a rung equal to the
+// configured settings is skipped).
 StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options);
 
 // One rung: marks searched for on `rgbaFrame` resized by rung.scale with the rung's

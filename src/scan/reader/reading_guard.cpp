@@ -1,0 +1,233 @@
+#include "scan/reader/reading_guard.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "scan/reader/readers.h"
+
+namespace zenvor::scan {
+namespace {
+
+// The paper's level in a box is this percentile of it: a filled bubble covers at most
+// a third of its box, the print in red nothing.
+constexpr double kPaperPercentile = 0.8;
+// The line between a mark and paper in Darkness(). Measured on simulated photos: the
+// lightest pencil, blurred by the camera, at 0.4 and more in any light without glare;
+// an empty bubble at 0.07 at most under the hardest light, shadow and noise.
+constexpr double kClearlyDark = 0.12;
+// Under saturated paper, where noise is clipped away, a bubble darker than this holds
+// something the glare has half washed out.
+constexpr double kFaint = 0.04;
+// Nothing printed is lighter than paper, and even light leaves a spot's middle within a
+// few hundredths of the paper around it; a middle lighter by this is under a spot of
+// light too small for the paper around it to show how bright it is there.
+constexpr double kLighter = 0.2;
+// Paper levels in the brightest channel: saturated at a bubble, and (as the median over
+// the sheet's bubbles) white all over, as scans and digital pages are.
+constexpr double kSaturated = 250;
+constexpr double kWhiteSheet = 240;
+// The part of a painted blob that must lie on bubbles the rules read; a bubble's place
+// reaches this part of the smaller pitch from its centre.
+constexpr double kOnBubbles = 0.7;
+constexpr double kPlaceReach = 0.45;
+
+// A bubble or code cell: where the rules sample it and the box of paper around it.
+struct Spot {
+    cv::Point centre;
+    cv::Rect around;
+    int radius = 2;      // of the disc read inside it
+    int reach = 4;       // of its place: paper lies beyond
+    bool read = false;   // what the rules read there
+    bool bubble = true;  // false for a code cell
+    double darkness = 0; // Darkness() there
+    double top = 0;        // the paper level of its box in its brightest channel...
+    double topInside = 0;  // ...and of its disc, both measured only on a frame with glare
+};
+
+// The `part` percentile of the values in `box` (clipped to the picture) that lie at
+// least `beyond` from `centre`.
+double Percentile(const cv::Mat& channel, const cv::Rect& box, double part, cv::Point centre = {},
+                  int beyond = 0) {
+    const cv::Rect inside = box & cv::Rect(0, 0, channel.cols, channel.rows);
+    std::array<int, 256> counts{};
+    int total = 0;
+    for (int y = inside.y; y < inside.br().y; ++y) {
+        const uchar* row = channel.ptr<uchar>(y);
+        const int dy = y - centre.y;
+        for (int x = inside.x; x < inside.br().x; ++x) {
+            const int dx = x - centre.x;
+            if (dx * dx + dy * dy < beyond * beyond) continue;
+            ++counts[row[x]];
+            ++total;
+        }
+    }
+    if (total == 0) return 0;
+    const int rank = static_cast<int>(part * (total - 1));
+    int seen = 0;
+    for (int v = 0; v < 256; ++v)
+        if ((seen += counts[v]) > rank) return v;
+    return 255;
+}
+
+// The mean of a channel over the disc of `radius` at `centre`; `outside` when the disc
+// misses the picture.
+double MeanInDisc(const cv::Mat& channel, cv::Point centre, int radius, double outside = 0) {
+    double sum = 0;
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = centre.x + dx, y = centre.y + dy;
+            if (dx * dx + dy * dy > radius * radius || x < 0 || y < 0 || x >= channel.cols ||
+                y >= channel.rows)
+                continue;
+            sum += channel.at<uchar>(y, x);
+            ++n;
+        }
+    return n == 0 ? outside : sum / n;
+}
+
+int PlaceReach(const Layout& layout) {
+    return static_cast<int>(kPlaceReach * std::min(layout.optionPitch, layout.rowPitch));
+}
+
+cv::Rect BoxAround(PixelPoint c, double width, double height) {
+    return {static_cast<int>(c.x - width / 2), static_cast<int>(c.y - height / 2),
+            static_cast<int>(width), static_cast<int>(height)};
+}
+
+// The layout's bubbles and digits, when there is a layout, and the code cells.
+std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const cv::Mat& marked) {
+    std::vector<Spot> spots;
+    if (layout != nullptr) {
+        const Layout& l = *layout;
+        const int radius = std::max(2, static_cast<int>(0.2 * l.optionPitch));
+        const int reach = PlaceReach(l);
+        const auto add = [&](PixelPoint c, double width) {
+            spots.push_back({{c.x, c.y}, BoxAround(c, width, l.rowPitch), radius, reach,
+                             IsBubbleMarked(marked, c.x, c.y)});
+        };
+        for (int q = 0; q < l.capacity; ++q)
+            for (int j = 0; j < 5; ++j) add(BubbleCentre(l, q, j), l.optionPitch);
+        for (int column = 0; column < 5; ++column)
+            for (int d = 0; d < 10; ++d) add(DigitCentre(l, column, d), l.numberPitch);
+    }
+    // Code cells hang from the top edge; the rules sample y 1 to 5 of them.
+    for (size_t i = 0; i < kCodeCells.size() && i < code.size(); ++i) {
+        const auto [x, y] = kCodeCells[i];
+        spots.push_back({{x, y}, cv::Rect(x - 24, 0, 48, 30), 2, 16, code[i] == '1', false});
+    }
+    return spots;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Each spot's darkness against the sheet's usual paper, and its levels in the brightest
+// channel: glare saturates one channel first, and a mark's contrast goes with it.
+void Measure(std::vector<Spot>& spots, const cv::Mat& corrected) {
+    cv::Mat red, top;
+    cv::extractChannel(corrected, red, 0);
+    std::vector<cv::Mat> channels;
+    cv::split(corrected, channels);
+    cv::max(cv::max(channels[0], channels[1]), channels[2], top);
+    // Most frames have no saturated pixel at all, and so no box of saturated paper.
+    double brightest = 0;
+    cv::minMaxLoc(top, nullptr, &brightest);
+    std::vector<SpotLevels> levels;
+    std::vector<double> paper, cellPaper;
+    for (Spot& s : spots) {
+        levels.push_back(LevelsAt(red, s.centre, s.radius, s.reach, s.around));
+        (s.bubble ? paper : cellPaper).push_back(levels.back().paper);
+        if (brightest < kSaturated) continue;
+        s.top = Percentile(top, s.around, kPaperPercentile);
+        s.topInside = MeanInDisc(top, s.centre, s.radius);
+    }
+    const double sheetPaper = Median(paper.empty() ? cellPaper : paper);
+    for (size_t i = 0; i < spots.size(); ++i) spots[i].darkness = Darkness(levels[i], sheetPaper);
+}
+
+// Under saturated paper an empty bubble and a mark the glare washed out look the same,
+// and a mark it half washed out is only a little darker than the paper: a bubble the
+// rules read empty there is known to be empty only when its own middle is not
+// saturated and is no darker than the paper around it. A spot of light centred on a
+// spot, saturated or not, hides how dark it is.
+bool GlareOverSpots(const std::vector<Spot>& spots) {
+    const auto glared = [](const Spot& s) {
+        if (s.darkness <= -kLighter) return true;
+        if (s.top < kSaturated || s.read) return false;
+        return s.topInside >= kSaturated || s.darkness >= kFaint;
+    };
+    if (std::none_of(spots.begin(), spots.end(), glared)) return false;
+    std::vector<double> top;
+    for (const Spot& s : spots) top.push_back(s.top);
+    return Median(top) < kWhiteSheet;
+}
+
+// The rules and the darkness must agree on every spot.
+std::optional<std::string> DarknessDisagrees(const std::vector<Spot>& spots) {
+    for (const Spot& s : spots) {
+        if (!s.read && s.darkness >= kClearlyDark) return "guard: a mark the rules did not read";
+        if (s.read && s.darkness < kClearlyDark) return "guard: a mark read where the sheet shows none";
+    }
+    return std::nullopt;
+}
+
+// Every blob the rules painted whose centre lies in a bubble's box, against the places
+// of the bubbles they read.
+bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
+    cv::Mat painted;
+    cv::inRange(marked, cv::Scalar(0, 255, 255, 0), cv::Scalar(255, 255, 255, 255), painted);
+    cv::Mat places = cv::Mat::zeros(marked.size(), CV_8UC1);
+    for (const Spot& s : spots)
+        if (s.bubble && s.read) cv::circle(places, s.centre, s.reach, cv::Scalar(255), cv::FILLED);
+    std::vector<std::vector<cv::Point>> blobs;
+    cv::findContours(painted, blobs, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const cv::Rect box = cv::boundingRect(blobs[i]);
+        const cv::Point centre = (box.tl() + box.br()) / 2;
+        const bool overBubbles = std::any_of(spots.begin(), spots.end(), [&](const Spot& s) {
+            return s.bubble && s.around.contains(centre);
+        });
+        if (!overBubbles) continue;
+        cv::Mat blob = cv::Mat::zeros(box.size(), CV_8UC1);
+        cv::drawContours(blob, blobs, static_cast<int>(i), cv::Scalar(255), cv::FILLED, cv::LINE_8,
+                         cv::noArray(), 0, -box.tl());
+        const int area = cv::countNonZero(blob);
+        cv::bitwise_and(blob, places(box), blob);
+        if (cv::countNonZero(blob) < kOnBubbles * area) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SpotLevels LevelsAt(const cv::Mat& red, cv::Point centre, int radius, int reach,
+                    const cv::Rect& around) {
+    SpotLevels levels;
+    levels.paper = Percentile(red, around, 0.5, centre, reach);
+    levels.inside = MeanInDisc(red, centre, radius, levels.paper);
+    return levels;
+}
+
+double Darkness(const SpotLevels& levels, double sheetPaper) {
+    const double paper = std::min(levels.paper, sheetPaper);
+    return paper > 0 ? (levels.paper - levels.inside) / paper : 0;
+}
+
+std::optional<std::string> ReadingGuardRejects(const Layout* layout, const std::string& code,
+                                               const cv::Mat& corrected, const cv::Mat& marked) {
+    std::vector<Spot> spots = SpotsOf(layout, code, marked);
+    Measure(spots, corrected);
+    if (GlareOverSpots(spots)) return "guard: glare over the marks";
+    if (auto disagreement = DarknessDisagrees(spots)) return disagreement;
+    if (MarkOffTheGrid(spots, marked)) return "guard: a mark off the bubble grid";
+    return std::nullopt;
+}
+
+}  // namespace zenvor::scan

@@ -1,0 +1,49 @@
+#pragma once
+// The misread guard's second half: after the rules have read the code of a sheet whose
+// geometry passed (guard.h), the frame is kept only when what they read is what the
+// sheet shows. Paper that is not flat moves bubbles off the grid the four corners
+// predict; dim light and a lamp's reflection take a mark's contrast under the rules'
+// fixed one, or wash it out. Each leaves a trace the rules do not look at:
+//  - glare: a bubble or code cell the rules read empty under saturated paper, unless
+//    it is as light as its paper and its own middle is not saturated (on a sheet whose
+//    paper is not saturated all over: a scan's is, and its marks are intact), or any
+//    spot whose middle is well lighter than the paper around it;
+//  - darkness: every bubble and code cell the rules read filled is clearly darker than
+//    the paper right around it, and every one they read empty is not;
+//  - a mark off the grid: a blob the rules painted over the bubbles that does not lie
+//    on the bubbles they read.
+#include <optional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "scan/reader/layout.h"
+
+namespace zenvor::scan {
+
+// Why the reading is not to be trusted ("guard: ..."), or nullopt. `corrected` is the
+// 640 x 497 RGBA sheet before any dot is drawn on it, `marked` the same after the
+// binarisation painted its blobs, `code` the form-type code read and `layout` the one
+// it names; without one only the code cells are judged.
+std::optional<std::string> ReadingGuardRejects(const Layout* layout, const std::string& code,
+                                               const cv::Mat& corrected, const cv::Mat& marked);
+
+// The red levels at a bubble: the mean of the disc of `radius` at `centre`, and the
+// paper around it, the median of the box `around` (clipped to the picture) beyond
+// `reach` of the centre. On a ramp of light (a shadow's edge, a glare's skirt) that
+// median is the paper's level at the centre. Red, since the pink drop-out print
+// vanishes in it and pencil does not.
+struct SpotLevels {
+    double inside = 0;
+    double paper = 0;
+};
+SpotLevels LevelsAt(const cv::Mat& red, cv::Point centre, int radius, int reach, const cv::Rect& around);
+
+// How dark a spot is: its paper less its inside, over that paper or `sheetPaper`
+// (the sheet's usual paper level), whichever is darker. Shadow and dim light scale
+// paper and pencil alike; glare adds the same light to both, so the difference keeps
+// its size against the paper that is not under the glare. 0 for paper, below 0 for
+// a middle lighter than the paper around it.
+double Darkness(const SpotLevels& levels, double sheetPaper);
+
+}  // namespace zenvor::scan
