@@ -1,1 +1,1 @@
-set(TEST_LIBS zenvor_reports zenvor_review zenvor_headless zenvor_catalogue zenvor_server_lib)
+set(TEST_LIBS zenvor_reports zenvor_scan zenvor_review zenvor_headless zenvor_catalogue zenvor_server_lib)

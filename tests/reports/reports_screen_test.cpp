@@ -3,6 +3,7 @@
 // list as it was, choosing, deleting and reviewing a result.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "results/reports/raporal.h"
 #include "results/reports/report_list.h"
 #include "results/review/review_scene.h"
+#include "scan/screen/outbox_service.h"
 #include "state/mydata.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::testing {
 namespace {
@@ -297,6 +300,40 @@ TEST_F(ReportsScreen, BackOpensTheHomeScreenAndKapatHidesThePanel) {
 TEST(ReportTexts, AnswerListKeepsBlanksAsEntries) {
     EXPECT_EQ(reports::AnswerList("AB C"), (std::vector<std::string>{"A", "B", " ", "C"}));
     EXPECT_TRUE(reports::AnswerList("").empty());
+}
+
+// Results waiting in the outbox: the list says how many, and shows a result as soon
+// as the application has sent it, on this screen.
+TEST_F(ReportsScreen, FollowsTheOutboxAndListsAResultOnceItIsSent) {
+    const std::filesystem::path folder = data() / "user";
+    std::filesystem::create_directories(folder);
+    host.dataFolder = folder;
+    scan::Outbox(scan::OutboxFile(folder))
+        .add("ZNV-20-0001", {12, 3, 5, 11.25, 60, "AB C", "12345"}, "u-1", host.clock.now());
+    const std::string none = R"({"s":true,"m":"","list":[]})";
+    int lists = 0;
+    bool sendNow = false;
+    http.handler = [&](const HttpRequest& r) {
+        if (r.method == HttpRequest::Method::Post)
+            return sendNow ? FakeHttpClient::ok(R"({"status":true,"message":"","id":"7","info":"Tamam"})")
+                           : FakeHttpClient::transportError();
+        return FakeHttpClient::ok(++lists == 1 ? none : kTwoResults);
+    };
+    scan::OutboxService outbox(host.services());
+    host.outbox = &outbox;
+    host.everyFrame = [&outbox] { outbox.poll(); };
+    host.start("raporal");
+    auto& screen = host.scene<raporal>();
+    host.runner().frames(3);
+    EXPECT_EQ(screen.txtDurum->text, std::string(texts::kNoResults) + "\n" + texts::kWaitingUploads + "1");
+    EXPECT_EQ(lists, 1);
+
+    sendNow = true;
+    outbox.wake();
+    host.runner().frames(4);
+    EXPECT_EQ(lists, 2) << "fetched again once the result was stored";
+    EXPECT_EQ(screen.gridLayout->rowCount(), 2);
+    EXPECT_EQ(screen.txtDurum->text, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/camera/rgba_frame.h"
@@ -30,6 +31,15 @@ bool isPicture(const fs::path& path) {
     return fs::is_regular_file(path, ec) && cv::haveImageReader(path.string());
 }
 
+// Named as a picture: one no reader knows is a broken picture, not a video.
+bool hasPictureName(const fs::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* known : {".jpg", ".jpeg", ".png", ".bmp", ".tif", ".tiff", ".webp"})
+        if (ext == known) return true;
+    return false;
+}
+
 std::vector<fs::path> picturesIn(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -42,8 +52,13 @@ std::vector<fs::path> picturesIn(const fs::path& folder) {
 
 // FFmpeg reads every common video file; the other backends are tried only when it
 // is missing from this OpenCV build or refuses the file.
+// A file none of them plays makes each backend print its own exception; the log's one
+// line says what went wrong, so they are kept quiet meanwhile.
 bool openVideoFile(cv::VideoCapture& capture, const std::string& path) {
-    return capture.open(path, cv::CAP_FFMPEG) || capture.open(path, cv::CAP_ANY);
+    const auto before = cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    const bool opened = capture.open(path, cv::CAP_FFMPEG) || capture.open(path, cv::CAP_ANY);
+    cv::utils::logging::setLogLevel(before);
+    return opened;
 }
 
 // Consecutive failed reads after which a device counts as gone.
@@ -125,8 +140,8 @@ std::optional<int> OpenCvCameraSource::openSource() {
         deliver(toRgba(picture));
         return std::nullopt;
     }
-    if (isPicture(path)) {
-        cv::Mat picture = readPicture(path);
+    if (isPicture(path) || hasPictureName(path)) {
+        cv::Mat picture = isPicture(path) ? readPicture(path) : cv::Mat();
         if (picture.empty()) {
             log_.error("Camera: cannot read the image " + source);
             return kCameraCannotOpenFile;
