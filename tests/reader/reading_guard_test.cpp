@@ -65,8 +65,11 @@ TEST(ReadingGuard, KeepsWhatTheSheetShowsAndNamesWhatTheRulesMissed) {
     std::vector<Case> cases;
     cases.push_back({"marks in plain light", Sheet(200, 40), std::nullopt});
     cases.push_back({"a scan: white paper all over", Sheet(255, 40), std::nullopt});
-    // Pencil 15 levels under dim paper: under the rules' fixed contrast of 20.
-    cases.push_back({"dim light", Sheet(60, 45), "guard: a mark the rules did not read"});
+    // Pencil 15 levels under dim paper: under the rules' fixed contrast of 20, and a
+    // quarter darker than its paper, as a faint mark is: the review list flags it, the
+    // whole sheet is not refused for it. A firm mark the rules missed is.
+    cases.push_back({"dim light, a faint mark", Sheet(60, 45), std::nullopt});
+    cases.push_back({"dim light, a firm mark", Sheet(60, 38), "guard: a mark the rules did not read"});
     {
         cv::Mat s = Sheet(150, 40);
         Glare(s, Centre(a1), 14, 400);

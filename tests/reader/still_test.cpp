@@ -189,7 +189,7 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
         {0, 310012, nullptr},
         {0, 310019, "guard: glare over the marks"},
         {2, 312054, nullptr},
-        {1, 311006, "guard: a mark the rules did not read"},
+        {1, 311006, "guard: a mark off the bubble grid"},
     };
     for (const auto& c : cases) {
         const Layout& layout = kLayouts[c.layout];

@@ -18,6 +18,10 @@ constexpr double kPaperPercentile = 0.8;
 // lightest pencil, blurred by the camera, at 0.4 and more in any light without glare;
 // an empty bubble at 0.07 at most under the hardest light, shadow and noise.
 constexpr double kClearlyDark = 0.12;
+// A mark the rules did not read counts against the reading only when it is as dark as a
+// firm mark: a student's faint or half-erased mark lies between, and goes on the review
+// list instead of costing the whole sheet.
+constexpr double kFirmMark = 0.35;
 // Under saturated paper, where noise is clipped away, a bubble darker than this holds
 // something the glare has half washed out.
 constexpr double kFaint = 0.04;
@@ -172,7 +176,7 @@ bool GlareOverSpots(const std::vector<Spot>& spots) {
 // The rules and the darkness must agree on every spot.
 std::optional<std::string> DarknessDisagrees(const std::vector<Spot>& spots) {
     for (const Spot& s : spots) {
-        if (!s.read && s.darkness >= kClearlyDark) return "guard: a mark the rules did not read";
+        if (!s.read && s.darkness >= kFirmMark) return "guard: a mark the rules did not read";
         if (s.read && s.darkness < kClearlyDark) return "guard: a mark read where the sheet shows none";
     }
     return std::nullopt;

@@ -9,7 +9,8 @@
 //    paper is not saturated all over: a scan's is, and its marks are intact), or any
 //    spot whose middle is well lighter than the paper around it;
 //  - darkness: every bubble and code cell the rules read filled is clearly darker than
-//    the paper right around it, and every one they read empty is not;
+//    the paper right around it, and none they read empty is as dark as a firm mark (a
+//    faint or half-erased one between is the review list's to flag);
 //  - a mark off the grid: a blob the rules painted over the bubbles that does not lie
 //    on the bubbles they read.
 #include <optional>
