@@ -1,12 +1,15 @@
 // Still photos from the form simulator, read four ways: the reading rules alone, with
 // the misread guard, with the retry ladder, and with both. First a table of sheets
 // read right, misread and not read, with the mean time per photo on one core, for
-// every layout at every simulator level; then Google Benchmark timings of a photo.
+// every layout at every simulator level (and how many misreads left a wrong answer off
+// the sheet's review list, or read a wrong code or number: those no one is warned of);
+// then Google Benchmark timings of a photo.
 //
 //   bench_still [--sheets=N] [--no-table] [benchmark flags]
 //
 // N photos per layout and level (default 60), one frame per sheet, A4 and A5 taking
 // turns, random students, fixed seeds.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -80,8 +83,21 @@ scan::SheetReading ReadOne(const Photo& photo, const Way& way) {
 
 struct Tally {
     int right = 0, misread = 0, notRead = 0;
+    int silent = 0;  // misreads with a wrong answer the review list does not hold, or a wrong code or number
     double ms = 0;
 };
+
+// A misread a teacher would not be warned of: the code or number wrong, or a wrong
+// answer off the sheet's review list.
+bool Silent(const scan::SheetReading& r, const form::FrameTruth& truth) {
+    if (r.code != truth.code || r.numberText != truth.number) return true;
+    const auto& review = r.review.review;
+    for (std::size_t q = 0; q < r.answers.answers.size() && q < truth.answers.size(); ++q)
+        if (r.answers.answers[q] != truth.answers[q] &&
+            std::find(review.begin(), review.end(), static_cast<int>(q + 1)) == review.end())
+            return true;
+    return false;
+}
 
 void Count(const std::vector<Photo>& photos, const Way& way, Tally& tally) {
     for (const Photo& p : photos) {
@@ -93,8 +109,10 @@ void Count(const std::vector<Photo>& photos, const Way& way, Tally& tally) {
         else if (r.code == p.truth.code && r.answers.answers == p.truth.answers &&
                  r.numberText == p.truth.number)
             ++tally.right;
-        else
+        else {
             ++tally.misread;
+            tally.silent += Silent(r, p.truth);
+        }
     }
 }
 
@@ -120,12 +138,13 @@ void PrintTable(int sheets) {
                 std::snprintf(padded, sizeof padded, "%-16s ", cell);
                 cells += padded;
                 all.right += t.right, all.misread += t.misread, all.notRead += t.notRead, all.ms += t.ms;
+                all.silent += t.silent;
             }
             const int total = 3 * sheets;
             char sum[40];
             std::snprintf(sum, sizeof sum, "%d / %d / %d", all.right, all.misread, all.notRead);
-            std::printf("%-7s %-15s %s%-16s %8.1f   (%.1f %% right)\n", level, way.name, cells.c_str(),
-                        sum, all.ms / total, 100.0 * all.right / total);
+            std::printf("%-7s %-15s %s%-16s %8.1f   (%.1f %% right, %d misread off the review list)\n", level,
+                        way.name, cells.c_str(), sum, all.ms / total, 100.0 * all.right / total, all.silent);
         }
         cv::setNumThreads(-1);
     }
