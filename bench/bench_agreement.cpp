@@ -22,6 +22,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "every_core.h"
 #include "form/filled_form.h"
 #include "form/video.h"
 #include "scan/reader/agreement.h"
@@ -73,14 +74,7 @@ Video ReadVideo(const char* level, int index) {
 
 std::vector<Video> ReadVideos(const char* level, int count) {
     std::vector<Video> videos(count);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            for (int i = static_cast<int>(t); i < count; i += static_cast<int>(threads))
-                videos[i] = ReadVideo(level, i);
-        });
-    for (auto& t : pool) t.join();
+    ForEachOnEveryCore(count, [&](int i) { videos[i] = ReadVideo(level, i); });
     return videos;
 }
 

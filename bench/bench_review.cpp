@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
 
+#include "every_core.h"
 #include "form/filled_form.h"
 #include "form/photo.h"
 #include "scan/reader/confidence.h"
@@ -70,25 +71,19 @@ std::string AddFaults(form::FilledForm& f, std::vector<Kind>& kinds, std::mt1993
 std::vector<Photo> MakePhotos(const char* level, int layout, int count) {
     std::vector<Photo> photos(count);
     const form::PhotoSettings settings = *form::PhotoSettingsForLevel(level);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            for (int s = static_cast<int>(t); s < count; s += static_cast<int>(threads)) {
-                const std::uint64_t seed = 520000 + 1000 * layout + s;
-                std::mt19937_64 random(seed);
-                form::FilledForm filled = form::RandomForm(scan::kLayouts[layout], random);
-                filled.darkness = std::uniform_real_distribution<double>(0.7, 1.0)(random);
-                Photo& p = photos[s];
-                p.intended = AddFaults(filled, p.kinds, random);
-                p.printed = filled.answers;
-                const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
-                auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings, 1, seed);
-                p.rgba = shots[0].rgba;
-                p.truth = shots[0].truth;
-            }
-        });
-    for (auto& t : pool) t.join();
+    ForEachOnEveryCore(count, [&](int s) {
+        const std::uint64_t seed = 520000 + 1000 * layout + s;
+        std::mt19937_64 random(seed);
+        form::FilledForm filled = form::RandomForm(scan::kLayouts[layout], random);
+        filled.darkness = std::uniform_real_distribution<double>(0.7, 1.0)(random);
+        Photo& p = photos[s];
+        p.intended = AddFaults(filled, p.kinds, random);
+        p.printed = filled.answers;
+        const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
+        auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings, 1, seed);
+        p.rgba = shots[0].rgba;
+        p.truth = shots[0].truth;
+    });
     return photos;
 }
 

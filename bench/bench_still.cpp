@@ -22,6 +22,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "every_core.h"
 #include "form/filled_form.h"
 #include "form/photo.h"
 #include "scan/reader/still.h"
@@ -42,22 +43,16 @@ struct Photo {
 std::vector<Photo> MakePhotos(const char* level, int layout, int count) {
     std::vector<Photo> photos(count);
     const form::PhotoSettings settings = *form::PhotoSettingsForLevel(level);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            for (int s = static_cast<int>(t); s < count; s += static_cast<int>(threads)) {
-                const std::uint64_t seed = 310000 + 1000 * layout + s;
-                std::mt19937_64 students(seed);
-                form::FilledForm filled = form::RandomForm(scan::kLayouts[layout], students);
-                filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(students);
-                const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
-                auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings,
-                                                    1, seed);
-                photos[s] = {shots[0].rgba, shots[0].truth};
-            }
-        });
-    for (auto& t : pool) t.join();
+    ForEachOnEveryCore(count, [&](int s) {
+        const std::uint64_t seed = 310000 + 1000 * layout + s;
+        std::mt19937_64 students(seed);
+        form::FilledForm filled = form::RandomForm(scan::kLayouts[layout], students);
+        filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(students);
+        const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
+        auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings,
+                                            1, seed);
+        photos[s] = {shots[0].rgba, shots[0].truth};
+    });
     return photos;
 }
 

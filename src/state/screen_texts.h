@@ -1,5 +1,7 @@
 #pragma once
 // Lines every screen says alike, so one situation reads the same everywhere.
+#include <string>
+
 namespace zenvor::texts {
 
 // A camera screen whose camera would not open (none attached, or the chosen file or
@@ -20,6 +22,7 @@ inline constexpr const char* kNoResults =
     "Henüz sonucunuz yok. Bir optik formu okutup Sonucu Gönder'e dokunun.";
 // Results kept in the outbox until the server has them; the count follows.
 inline constexpr const char* kWaitingUploads = "Gönderilmeyi bekleyen sonuç: ";
+inline std::string WaitingUploads(int count) { return kWaitingUploads + std::to_string(count); }
 // Under a failed send's message when the result is kept for a later send.
 inline constexpr const char* kKeptForLater = "Sonuç saklandı; bağlantı gelince kendiliğinden gönderilecek.";
 

@@ -28,4 +28,14 @@ std::vector<InterfaceState> CurrentInterfaces() {
     return states;
 }
 
+bool InterfaceNetworkStatus::isReachable() const {
+    const auto now = now_();
+    if (!read_ || now - readAt_ >= maxAge_) {
+        reachable_ = AnyConnected(CurrentInterfaces());
+        readAt_ = now;
+        read_ = true;
+    }
+    return reachable_;
+}
+
 }  // namespace zenvor

@@ -1,6 +1,10 @@
 #pragma once
 // Reachability from the network interfaces: connected when any interface other than
-// loopback is up, running and has an IPv4 or IPv6 address. Asked afresh on every call.
+// loopback is up, running and has an IPv4 or IPv6 address. The interfaces are read at
+// most once within `maxAge`: the frame loop asks every frame, and a network that comes
+// back is still noticed within that time.
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "platform/network.h"
@@ -25,7 +29,18 @@ std::vector<InterfaceState> CurrentInterfaces();
 
 class InterfaceNetworkStatus final : public NetworkStatus {
 public:
-    bool isReachable() const override { return AnyConnected(CurrentInterfaces()); }
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+    explicit InterfaceNetworkStatus(std::chrono::milliseconds maxAge = std::chrono::seconds(1),
+                                    Now now = std::chrono::steady_clock::now)
+        : maxAge_(maxAge), now_(std::move(now)) {}
+    bool isReachable() const override;
+
+private:
+    std::chrono::milliseconds maxAge_;
+    Now now_;
+    mutable std::chrono::steady_clock::time_point readAt_{};
+    mutable bool read_ = false;
+    mutable bool reachable_ = false;
 };
 
 }  // namespace zenvor

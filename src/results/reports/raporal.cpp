@@ -60,7 +60,7 @@ void raporal::showStatus(std::string base) {
     status_ = std::move(base);
     txtDurum->text = status_;
     if (waitingShown_ > 0)
-        txtDurum->text += std::string(status_.empty() ? "" : "\n") + texts::kWaitingUploads + std::to_string(waitingShown_);
+        txtDurum->text += std::string(status_.empty() ? "" : "\n") + texts::WaitingUploads(waitingShown_);
 }
 
 void raporal::sonuclariGetir() {

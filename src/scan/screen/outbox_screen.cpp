@@ -15,7 +15,7 @@ int Waiting(const OutboxService* outbox) { return outbox != nullptr ? outbox->wa
 void ScanManager::ShowWaitingUploads() {
     shownWaiting_ = Waiting(outbox());
     optikdurum->text =
-        shownWaiting_ == 0 ? "" : texts::kWaitingUploads + std::to_string(shownWaiting_);
+        shownWaiting_ == 0 ? "" : texts::WaitingUploads(shownWaiting_);
 }
 
 void ScanManager::FollowWaitingUploads() {

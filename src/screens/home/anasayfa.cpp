@@ -29,6 +29,16 @@ std::string Reachable(const Scene& scene, const std::string& wanted) {
     return it == kNearest.end() ? wanted : it->second;
 }
 
+// The option's, else the application's own (the shell owns it and outlives the scene),
+// else the machine's interfaces.
+std::shared_ptr<const NetworkStatus> ReachabilityFor(const Services& services,
+                                                     std::shared_ptr<const NetworkStatus> given) {
+    if (given) return given;
+    if (services.network != nullptr)
+        return std::shared_ptr<const NetworkStatus>(services.network, [](const NetworkStatus*) {});
+    return std::make_shared<InterfaceNetworkStatus>();
+}
+
 std::string Website(const Services& services) {
     return services.settings != nullptr ? services.settings->website : Settings{}.website;
 }
@@ -38,7 +48,7 @@ std::string Website(const Services& services) {
 anasayfa::anasayfa(const Services& services, HomeOptions options)
     : Scene(services),
       dbManager_(std::move(options.database), services.log),
-      network_(options.network ? std::move(options.network) : std::make_shared<InterfaceNetworkStatus>()),
+      network_(ReachabilityFor(services, std::move(options.network))),
       cameraPermission_(options.cameraPermission ? std::move(options.cameraPermission)
                                                  : std::make_shared<AlwaysGrantedCameraPermission>()) {
     useLayout(kSceneName);
@@ -216,9 +226,6 @@ void RegisterHomeScene(SceneRegistry& registry, std::string firstScene) {
         HomeOptions options;
         options.database = CatalogueDatabase(services);
         options.firstScene = firstScene;
-        // The application's own reachability, which the shell owns and outlives the scene.
-        if (services.network != nullptr)
-            options.network = std::shared_ptr<const NetworkStatus>(services.network, [](const NetworkStatus*) {});
         return std::make_unique<anasayfa>(services, std::move(options));
     });
 }

@@ -27,7 +27,8 @@ namespace zenvor::home {
 struct HomeOptions {
     // Where the catalogue database lives.
     DatabaseOptions database;
-    // Reachability for the update panel; null: the machine's network interfaces.
+    // Reachability for the update panel; null: the application's, else the machine's
+    // network interfaces.
     std::shared_ptr<const NetworkStatus> network;
     // The camera permission; null: always granted (the desktop).
     std::shared_ptr<CameraPermission> cameraPermission;
