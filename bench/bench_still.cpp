@@ -5,10 +5,11 @@
 // the sheet's review list, or read a wrong code or number: those no one is warned of);
 // then Google Benchmark timings of a photo.
 //
-//   bench_still [--sheets=N] [--no-table] [benchmark flags]
+//   bench_still [--sheets=N] [--levels=a,b] [--no-table] [benchmark flags]
 //
 // N photos per layout and level (default 60), one frame per sheet, A4 and A5 taking
-// turns, random students, fixed seeds.
+// turns, random students with the level's pencil (faint, erased marks), fixed seeds;
+// --levels names the simulator levels to tabulate (default all).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,7 +33,6 @@ namespace {
 using namespace zenvor;
 using Clock = std::chrono::steady_clock;
 
-const char* const kLevels[] = {"clean", "normal", "hard", "small", "edge", "rough"};
 
 struct Photo {
     cv::Mat rgba;
@@ -47,7 +47,7 @@ std::vector<Photo> MakePhotos(const char* level, int layout, int count) {
         const std::uint64_t seed = 310000 + 1000 * layout + s;
         std::mt19937_64 students(seed);
         form::FilledForm filled = form::RandomForm(scan::kLayouts[layout], students);
-        filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(students);
+        form::ApplyPencil(filled, students, form::PencilForLevel(level));
         const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
         auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings,
                                             1, seed);
@@ -111,15 +111,17 @@ void Count(const std::vector<Photo>& photos, const Way& way, Tally& tally) {
     }
 }
 
-void PrintTable(int sheets) {
+void PrintTable(int sheets, const std::string& levels) {
     std::printf("Still photos, %d per layout and level, one core; right / misread / not read, "
                 "mean ms a photo\n",
                 sheets);
     std::printf("%-7s %-15s %-16s %-16s %-16s %-16s %8s\n", "level", "reading", "20 questions",
                 "30 questions", "40 questions", "all", "ms");
-    for (const char* level : kLevels) {
+    for (const std::string_view name : form::PhotoLevels()) {
+        if (!levels.empty() && levels.find("," + std::string(name) + ",") == std::string::npos) continue;
+        const std::string level(name);
         std::vector<std::vector<Photo>> byLayout;
-        for (int l = 0; l < 3; ++l) byLayout.push_back(MakePhotos(level, l, sheets));
+        for (int l = 0; l < 3; ++l) byLayout.push_back(MakePhotos(level.c_str(), l, sheets));
         cv::setNumThreads(1);
         for (const Way& way : kWays) {
             Tally all;
@@ -138,7 +140,7 @@ void PrintTable(int sheets) {
             const int total = 3 * sheets;
             char sum[40];
             std::snprintf(sum, sizeof sum, "%d / %d / %d", all.right, all.misread, all.notRead);
-            std::printf("%-7s %-15s %s%-16s %8.1f   (%.1f %% right, %d misread off the review list)\n", level,
+            std::printf("%-7s %-15s %s%-16s %8.1f   (%.1f %% right, %d misread off the review list)\n", level.c_str(),
                         way.name, cells.c_str(), sum, all.ms / total, 100.0 * all.right / total, all.silent);
         }
         cv::setNumThreads(-1);
@@ -208,8 +210,9 @@ void Register() {
             ->MinTime(0.5);
     for (int l = 0; l < 3; ++l)
         for (const Way& way : kWays) {
-            const std::string name = std::string("BM_Still/") + kLevels[l] + "/" + way.name;
-            benchmark::RegisterBenchmark(name.c_str(), BM_Still, kLevels[l], way)
+            const char* level = form::PhotoLevels()[l].data();
+            const std::string name = std::string("BM_Still/") + level + "/" + way.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_Still, level, way)
                 ->Arg(l)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.5);
@@ -221,16 +224,19 @@ void Register() {
 int main(int argc, char** argv) {
     int sheets = 60;
     bool table = true;
+    std::string levels;  // ",a,b," or empty for every level
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sheets=", 9) == 0)
             sheets = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::strncmp(argv[i], "--levels=", 9) == 0)
+            levels = "," + std::string(argv[i] + 9) + ",";
         else if (std::strcmp(argv[i], "--no-table") == 0)
             table = false;
         else
             rest.push_back(argv[i]);
     }
-    if (table) PrintTable(sheets);
+    if (table) PrintTable(sheets, levels);
     int restCount = static_cast<int>(rest.size());
     Register();
     benchmark::Initialize(&restCount, rest.data());

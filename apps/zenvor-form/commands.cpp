@@ -164,7 +164,11 @@ int RunPhoto(const PhotoCommand& c) {
     if (std::string why = FillRefusal(c.layout, c.answers, c.number); !why.empty()) return Refuse(why);
     auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
     if (!filled) return Refuse("--answers or --number does not fit the layout");
-    filled->darkness = c.darkness;
+    // The level's pencil: faint draws the sheet's darkness itself, the others keep --darkness.
+    form::PencilVariety pencil = form::PencilForLevel(c.level);
+    if (c.level != "faint") pencil.darknessMin = pencil.darknessMax = c.darkness;
+    std::mt19937_64 pencilRandom(c.seed);
+    form::ApplyPencil(*filled, pencilRandom, pencil);
     form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
     settings.frameSize = size.size;
     std::error_code error;

@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
     AddFillOptions(*photoApp, photo.answers, photo.answersSet, photo.number, photo.numberSet);
     photoApp->add_option("--level", photo.level,
                          "picture difficulty; small: the sheet far off, edge: its paper off the frame, "
-                         "rough: bent paper, hand shake, dim light and glare")
-        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge", "rough"}))
+                         "rough: bent paper, hand shake, dim light and glare; bow, glare, shake: "
+                         "each alone; faint, erased: a light hand, rubbed-out marks")
+        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge", "rough", "bow", "glare",
+                               "shake", "faint", "erased"}))
         ->default_val("normal");
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
         ->check(CLI::Range(1, 10000))

@@ -1,5 +1,6 @@
 #include "form/filled_form.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace zenvor::form {
@@ -96,6 +97,45 @@ FilledForm RandomForm(const scan::Layout& layout, std::mt19937_64& random,
         }
     }
     return form;
+}
+
+PencilVariety PencilForLevel(std::string_view level) {
+    PencilVariety v;
+    if (level == "faint") {
+        v.darknessMin = 0.3, v.darknessMax = 0.6;
+        v.markSpread = 0.15;
+    } else if (level == "erased") {
+        v.erasedBeside = 0.15;
+        v.erasedAlone = 0.4;
+    } else if (level == "rough") {
+        v.darknessMin = 0.3;
+        v.markSpread = 0.15;
+        v.erasedBeside = 0.08;
+        v.erasedAlone = 0.3;
+    }
+    return v;
+}
+
+void ApplyPencil(FilledForm& form, std::mt19937_64& random, const PencilVariety& v) {
+    std::uniform_real_distribution<double> chance(0, 1);
+    form.darkness = std::uniform_real_distribution<double>(v.darknessMin, v.darknessMax)(random);
+    if (v.markSpread <= 0 && v.erasedBeside <= 0 && v.erasedAlone <= 0) return;
+    const int n = static_cast<int>(form.answers.size());
+    form.optionDarkness.assign(n, {});
+    form.residue.assign(n, {});
+    std::uniform_int_distribution<int> other(1, 4), option(0, 4);
+    for (int q = 0; q < n; ++q) {
+        const unsigned bits = form.answers[q];
+        for (int j = 0; j < 5; ++j)
+            if (bits & (1u << j))
+                form.optionDarkness[q][j] =
+                    std::clamp(form.darkness * (1 + v.markSpread * (2 * chance(random) - 1)), 0.05, 1.0);
+        const double left = form.darkness * (v.erasedMin + (v.erasedMax - v.erasedMin) * chance(random));
+        if (std::popcount(bits) == 1 && chance(random) < v.erasedBeside)
+            form.residue[q][(std::countr_zero(bits) + other(random)) % 5] = left;
+        else if (bits == 0 && chance(random) < v.erasedAlone)
+            form.residue[q][option(random)] = left;
+    }
 }
 
 }  // namespace zenvor::form

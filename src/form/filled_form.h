@@ -21,6 +21,9 @@ struct FilledForm {
     // Per question and option, a pencil of its own (a faint mark, an erased one's
     // residue); 0, or a question past the list's end: `darkness`.
     std::vector<std::array<double, 5>> optionDarkness;
+    // Per question and option, the darkness an erased mark left behind (0: nothing). An
+    // option that is also filled shows its fill; the reading of the form is unchanged.
+    std::vector<std::array<double, 5>> residue;
 
     double DarknessOf(int question, int option) const {
         if (question < static_cast<int>(optionDarkness.size()) && optionDarkness[question][option] > 0)
@@ -53,5 +56,25 @@ struct RandomFillOptions {
 };
 FilledForm RandomForm(const scan::Layout& layout, std::mt19937_64& random,
                       const RandomFillOptions& options = {});
+
+// How the pencil goes on a random student's sheet beyond the answers themselves: how
+// dark the sheet's pencil is, how much each mark differs from it, and marks rubbed out.
+struct PencilVariety {
+    double darknessMin = 0.6;   // the sheet's pencil, drawn uniformly
+    double darknessMax = 1.0;
+    double markSpread = 0;      // ± part of the pencil by which each answer mark differs
+    double erasedBeside = 0;    // chance per single answer of an erased mark on another option
+    double erasedAlone = 0;     // chance per unanswered question of an erased mark on it
+    double erasedMin = 0.10;    // what an erasure leaves, as a part of the sheet's pencil
+    double erasedMax = 0.25;
+};
+
+// The pencil of a simulator level: "faint" a light hand (30-60 % darkness), "erased"
+// rubbed-out marks at 10-25 % of the pencil, "rough" both; the others firm pencil only.
+PencilVariety PencilForLevel(std::string_view level);
+
+// Draws the sheet's darkness and then, only for what `variety` asks beyond that, each
+// mark's own darkness and the erased marks' residues.
+void ApplyPencil(FilledForm& form, std::mt19937_64& random, const PencilVariety& variety);
 
 }  // namespace zenvor::form

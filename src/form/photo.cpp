@@ -105,7 +105,8 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
         // A sheet out of a bag, shot in a dim room under a desk lamp by a hand that
         // shakes: each hardship moderate, all of them at once.
         s = *PhotoSettingsForLevel("hard");
-        s.bowMm = 8;
+        s.bowPartMin = 0.01;
+        s.bowPartMax = 0.08;
         s.liftMm = 6;
         s.foldChance = 0.35;
         s.foldMm = 5;
@@ -113,8 +114,26 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
         s.dimExposureMin = 0.4;
         s.dimNoise = 6;
         s.glareChance = 0.5;
-        s.glareLevel = 220;
+        s.glareLevel = 400;
         s.glareSize = 0.06;
+        return s;
+    }
+    if (level == "bow" || level == "glare" || level == "shake" || level == "faint" ||
+        level == "erased") {
+        s = *PhotoSettingsForLevel("normal");
+        if (level == "bow") {
+            s.bowPartMin = 0.01;
+            s.bowPartMax = 0.08;
+        } else if (level == "glare") {
+            // From half to all of the level at the middle: enough to wash paper and pencil
+            // out to pure white over the spot's core in every photo.
+            s.glareChance = 1;
+            s.glareLevel = 500;
+            s.glareSize = 0.08;
+        } else if (level == "shake") {
+            s.motionBlurMinPx = 3;
+            s.motionBlurPx = 4;
+        }
         return s;
     }
     if (level == "small" || level == "edge") {
@@ -153,6 +172,12 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
     return std::nullopt;
 }
 
+const std::vector<std::string_view>& PhotoLevels() {
+    static const std::vector<std::string_view> levels = {
+        "clean", "normal", "hard", "small", "edge", "rough", "bow", "glare", "shake", "faint", "erased"};
+    return levels;
+}
+
 PhotoSimulator::PhotoSimulator(const FormGeometry& geometry, const FilledForm& form,
                                const PhotoSettings& settings, std::uint64_t seed)
     : geometry_(geometry), form_(form), settings_(settings), random_(seed),
@@ -184,7 +209,11 @@ void PhotoSimulator::DrawHardships() {
     const auto coin = [&] { return draw(0, 1) < 0.5; };
     PaperShape& shape = scene_.shape;
     shape.paperMm = {geometry_.paperWidthMm, geometry_.paperHeightMm};
-    if (s.bowMm > 0) {
+    if (s.bowPartMax > 0) {
+        const bool alongX = coin();
+        const double part = draw(s.bowPartMin, s.bowPartMax) * (coin() ? 1 : -1);
+        shape.bends.push_back({PaperBend::Kind::Bow, alongX, true, part * geometry_.paperWidthMm});
+    } else if (s.bowMm > 0) {
         const bool alongX = coin();
         shape.bends.push_back({PaperBend::Kind::Bow, alongX, true, draw(-1, 1) * s.bowMm});
     }
@@ -413,7 +442,7 @@ SimulatedFrame PhotoSimulator::Expose(const cv::Mat& reflectance, FrameTruth tru
     const double sigma = scene_.blur * Uniform(0.85, 1.15);
     if (sigma > 0.05) cv::GaussianBlur(lit, lit, cv::Size(0, 0), sigma);
     if (settings_.motionBlurPx > 0) {
-        const double length = HardshipUniform(0, settings_.motionBlurPx);
+        const double length = HardshipUniform(settings_.motionBlurMinPx, settings_.motionBlurPx);
         const double angle = HardshipUniform(0, M_PI);
         cv::filter2D(lit, lit, -1, MotionBlurKernel(length, angle), cv::Point(-1, -1), 0,
                      cv::BORDER_REFLECT);

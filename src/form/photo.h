@@ -45,12 +45,15 @@ struct PhotoSettings {
     // Paper that is not flat (paper_shape.h), one shape per scene, heights in mm drawn
     // uniformly up to these; the marks move with the paper, the print stays what it is.
     double bowMm = 0;             // bow across the whole sheet at its middle, either way
+    double bowPartMin = 0;        // or, when bowPartMax > 0, a bow of this part of the paper's
+    double bowPartMax = 0;        // width (drawn uniformly, either way) in place of bowMm
     double liftMm = 0;            // one edge curled toward the camera
     double foldChance = 0;        // chance of a fold across the middle, standing at the
     double foldMm = 0;            // crease up to this, either way
     // Hand shake while the shutter is open: a straight smear up to this long in any
     // direction, new in every frame; frame pixels.
     double motionBlurPx = 0;
+    double motionBlurMinPx = 0;   // the shortest smear drawn
     // Dim light: the exposure drawn down to this part of the usual one (1: never dim),
     // the sensor noise rising by up to dimNoise as it falls there.
     double dimExposureMin = 1;
@@ -67,7 +70,13 @@ struct PhotoSettings {
 // marks about 25 px across at 1280 x 720), "edge" (hard conditions, the sheet near
 // and off centre: its paper runs off the frame while the marks stay inside) and
 // "rough" (hard conditions on a bent sheet, with hand shake, dim light and glare).
+// One hardship each over normal conditions: "bow" (bowed 1-8 % of the paper's width),
+// "glare" (a lamp's reflection with a pure-white core in every photo), "shake" (a 3-4 px
+// smear); "faint" and "erased" are normal photos whose pencil PencilForLevel varies.
 std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level);
+
+// Every level's name, the plain ones first.
+const std::vector<std::string_view>& PhotoLevels();
 
 // Where the sheet is: the marked area's centre shift from the frame centre (frame
 // pixels), its scale, and its rotation.

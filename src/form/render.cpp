@@ -133,6 +133,8 @@ void DrawFills(cairo_t* cr, const FormGeometry& g, const FilledForm& form) {
         for (int j = 0; j < 5; ++j)
             if (form.answers[q] & (1 << j))
                 Fill(cr, g, form, scan::BubbleCentre(layout, q, j), d, form.DarknessOf(q, j));
+            else if (q < static_cast<int>(form.residue.size()) && form.residue[q][j] > 0)
+                Fill(cr, g, form, scan::BubbleCentre(layout, q, j), d, form.residue[q][j]);
     for (int column = 0; column < 5; ++column)
         for (int digit = 0; digit < 10; ++digit)
             if (form.digits[column] & (1 << digit))

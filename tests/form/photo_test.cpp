@@ -1,6 +1,7 @@
 // The photo simulator: reproducible from its seed, truthful about what it shows,
 // and a video that starts without the sheet and ends with it held.
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -41,9 +42,72 @@ TEST(PhotoSimulator, SameSeedSameFramesOtherSeedOtherFrames) {
 }
 
 TEST(PhotoSimulator, LevelsByName) {
-    for (const char* level : {"clean", "normal", "hard", "small", "edge", "rough"})
+    for (const char* level : {"clean", "normal", "hard", "small", "edge", "rough", "bow", "glare",
+                              "shake", "faint", "erased"})
         EXPECT_TRUE(PhotoSettingsForLevel(level)) << level;
+    for (const std::string_view level : PhotoLevels()) EXPECT_TRUE(PhotoSettingsForLevel(level)) << level;
     EXPECT_FALSE(PhotoSettingsForLevel("foggy"));
+}
+
+// The levels that add one hardship to normal photos add what their names say, and as much.
+TEST(PhotoSimulator, SingleHardshipLevelsAreHardEnough) {
+    const PhotoSettings bow = *PhotoSettingsForLevel("bow");
+    EXPECT_DOUBLE_EQ(bow.bowPartMin, 0.01);
+    EXPECT_DOUBLE_EQ(bow.bowPartMax, 0.08);
+    const PhotoSettings shake = *PhotoSettingsForLevel("shake");
+    EXPECT_GE(shake.motionBlurMinPx, 3);
+    EXPECT_DOUBLE_EQ(shake.motionBlurPx, 4);
+    // The glare's core washes the paper out to pure white in every photo.
+    PhotoSettings glare = *PhotoSettingsForLevel("glare");
+    glare.frameSize = {640, 480};
+    const FilledForm form = Student(0, 3);
+    for (std::uint64_t seed : {1, 2, 3}) {
+        const SimulatedFrame f = SimulateHandHeld(FormGeometryFor(Paper::A4), form, glare, 1, seed)[0];
+        cv::Mat white;
+        cv::inRange(f.rgba, cv::Scalar(255, 255, 255, 0), cv::Scalar(255, 255, 255, 255), white);
+        EXPECT_GT(cv::countNonZero(white), 200) << "seed " << seed;
+    }
+}
+
+// The pencil of a level: firm levels draw only the sheet's darkness (their sheets stay
+// what they were); erased marks leave residues at 10-25 % of the pencil and do not
+// change what the sheet reads; faint sheets are 30-60 % dark.
+TEST(PencilVariety, LevelsDrawWhatTheySay) {
+    const scan::Layout& layout = scan::kLayouts[2];
+    for (const char* level : {"clean", "hard", "rough", "bow"}) {
+        std::mt19937_64 a(5), b(5);
+        FilledForm plain = RandomForm(layout, a);
+        const double before = std::uniform_real_distribution<double>(0.6, 1.0)(a);
+        FilledForm drawn = RandomForm(layout, b);
+        ApplyPencil(drawn, b, PencilForLevel(level));
+        if (std::string_view(level) != "rough") {
+            EXPECT_DOUBLE_EQ(drawn.darkness, before) << level;
+            EXPECT_TRUE(drawn.residue.empty()) << level;
+        }
+        EXPECT_EQ(AnswerText(drawn), AnswerText(plain)) << level;
+    }
+    int residues = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937_64 r(seed);
+        FilledForm f = RandomForm(layout, r);
+        const std::string text = AnswerText(f);
+        ApplyPencil(f, r, PencilForLevel("erased"));
+        EXPECT_EQ(AnswerText(f), text);
+        for (int q = 0; q < layout.capacity; ++q)
+            for (int j = 0; j < 5; ++j) {
+                if (f.residue[q][j] == 0) continue;
+                ++residues;
+                EXPECT_FALSE(f.answers[q] & (1 << j)) << "an erased mark on a filled option";
+                EXPECT_GE(f.residue[q][j], 0.1 * f.darkness - 1e-9);
+                EXPECT_LE(f.residue[q][j], 0.25 * f.darkness + 1e-9);
+            }
+        std::mt19937_64 r2(seed);
+        FilledForm faint = RandomForm(layout, r2);
+        ApplyPencil(faint, r2, PencilForLevel("faint"));
+        EXPECT_GE(faint.darkness, 0.3);
+        EXPECT_LE(faint.darkness, 0.6);
+    }
+    EXPECT_GT(residues, 40);
 }
 
 TEST(PhotoSimulator, TruthCornersAreWhereTheReaderFindsTheMarks) {
@@ -180,6 +244,23 @@ TEST(HandHeldVideo, SheetComesIntoViewAndIsReadOnceHeld) {
     const scan::SheetReading last = scan::ReadSheet(frames.back(), options);
     EXPECT_TRUE(ReadsAs(last, video.truth)) << last.reason << " " << last.answers.answers;
     std::filesystem::remove_all(dir);
+}
+
+
+// A bow drawn as a part of the width is that part of the paper's width, either way.
+TEST(PhotoSimulator, BowPartIsAPartOfThePaperWidth) {
+    PhotoSettings clean = *PhotoSettingsForLevel("clean");
+    clean.frameSize = {640, 480};
+    PhotoSettings s = clean;
+    s.bowPartMin = s.bowPartMax = 0.08;
+    const FilledForm form = Student(0, 4);
+    const FormGeometry g = FormGeometryFor(Paper::A4);
+    const SimulatedFrame flat = SimulateHandHeld(g, form, clean, 1, 8)[0];
+    PhotoSettings small = s;
+    small.bowPartMin = small.bowPartMax = 0.01;
+    const double shiftLarge = MaxCornerShift(flat.truth, SimulateHandHeld(g, form, s, 1, 8)[0].truth);
+    const double shiftSmall = MaxCornerShift(flat.truth, SimulateHandHeld(g, form, small, 1, 8)[0].truth);
+    EXPECT_GT(shiftLarge, 4 * shiftSmall);
 }
 
 }  // namespace
