@@ -176,6 +176,24 @@ TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
 namespace zenvor::scan {
 namespace {
 
+// Moderately rough photos: a bow of up to 8 mm, an edge curled, a fold now and then, a
+// shaking hand, dim light and, in half of them, a glare spot that saturates only its
+// middle (the seeds below were picked on these).
+form::PhotoSettings ModeratelyRough() {
+    form::PhotoSettings s = *form::PhotoSettingsForLevel("hard");
+    s.bowMm = 8;
+    s.liftMm = 6;
+    s.foldChance = 0.35;
+    s.foldMm = 5;
+    s.motionBlurPx = 4;
+    s.dimExposureMin = 0.4;
+    s.dimNoise = 6;
+    s.glareChance = 0.5;
+    s.glareLevel = 220;
+    s.glareSize = 0.06;
+    return s;
+}
+
 // Rough photos (bent paper, a shaking hand, dim light, glare) that the ladder alone
 // misreads. With the guard each is refused for what the guard saw, or read right once
 // the rung's reading the guard distrusted is read again with the light evened out.
@@ -189,7 +207,6 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
         {0, 310012, nullptr},
         {0, 310019, "guard: glare over the marks"},
         {2, 312054, nullptr},
-        {1, 311006, "guard: a mark off the bubble grid"},
     };
     for (const auto& c : cases) {
         const Layout& layout = kLayouts[c.layout];
@@ -198,7 +215,7 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
         filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(student);
         const auto paper = c.seed % 2 ? form::Paper::A4 : form::Paper::A5;
         const auto shot = form::SimulateHandHeld(form::FormGeometryFor(paper), filled,
-                                                 *form::PhotoSettingsForLevel("rough"), 1, c.seed)[0];
+                                                 ModeratelyRough(), 1, c.seed)[0];
         const auto right = [&](const SheetReading& r) {
             return r.read && r.code == shot.truth.code && r.answers.answers == shot.truth.answers &&
                    r.numberText == shot.truth.number;
@@ -208,6 +225,7 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
         const std::string row = "seed " + std::to_string(c.seed);
         ReadOptions exact = options;
         exact.guard = false;
+        exact.registerGrid = false;
         const SheetReading alone = ReadStill(shot.rgba, exact).reading;
         EXPECT_TRUE(alone.read && !right(alone)) << row << ": the ladder alone does not misread it";
         const StillReading guarded = ReadStill(shot.rgba, options);
@@ -224,6 +242,34 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
             EXPECT_TRUE(guarded.reading.distrusted) << row;
         }
     }
+}
+
+// A bowed sheet whose mark the corners' grid puts off its bubble: read as warped, the
+// ladder alone misreads it and the guard refuses it; registered locally it reads right.
+TEST(ReadStill, ABowedSheetRegisteredLocallyReadsRight) {
+    const std::uint64_t seed = 311006;
+    const Layout& layout = kLayouts[1];
+    std::mt19937_64 student(seed);
+    form::FilledForm filled = form::RandomForm(layout, student);
+    filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(student);
+    const auto shot = form::SimulateHandHeld(form::FormGeometryFor(form::Paper::A5), filled,
+                                             ModeratelyRough(), 1, seed)[0];
+    ReadOptions options;
+    options.key = std::string(layout.capacity, 'A');
+    ReadOptions flat = options;
+    flat.registerGrid = false;
+    const SheetReading refused = ReadStill(shot.rgba, flat).reading;
+    EXPECT_FALSE(refused.read);
+    EXPECT_EQ(refused.reason, "guard: a mark off the bubble grid");
+    flat.guard = false;
+    const SheetReading misread = ReadStill(shot.rgba, flat).reading;
+    EXPECT_TRUE(misread.read && misread.answers.answers != shot.truth.answers);
+    const SheetReading r = ReadStill(shot.rgba, options).reading;
+    ASSERT_TRUE(r.read) << r.reason;
+    EXPECT_GT(r.gridShift, 1.5);
+    EXPECT_EQ(r.code, shot.truth.code);
+    EXPECT_EQ(r.answers.answers, shot.truth.answers);
+    EXPECT_EQ(r.numberText, shot.truth.number);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "scan/reader/even_light.h"
 #include "scan/reader/guard.h"
 #include "scan/reader/reading_guard.h"
+#include "scan/reader/registration.h"
 
 namespace zenvor::scan {
 
@@ -18,19 +19,65 @@ std::string TrimWhiteSpace(const std::string& text) {
 
 namespace {
 
+// The corrected sheet made ready for the readers: a copy as the camera gave it (for the
+// guard and the review), the binarised copy and the code read from it, its dots drawn.
+struct Prepared {
+    cv::Mat corrected;
+    cv::Mat clean;
+    cv::Mat marked;
+    std::string code;
+    const Layout* layout = nullptr;
+};
+
+Prepared Prepare(cv::Mat corrected, const ReadOptions& options) {
+    Prepared p;
+    p.corrected = std::move(corrected);
+    p.clean = p.corrected.clone();
+    p.marked = p.corrected.clone();
+    if (options.evenLight) EvenLight(p.marked);
+    if (options.whiteIsPaper) cv::min(p.marked, cv::Scalar::all(254), p.marked);
+    vThres2(p.marked);
+    p.code = ReadFormCode(p.marked, p.corrected);
+    p.layout = LayoutForCode(p.code);
+    return p;
+}
+
+// A bent sheet moves its bubbles off the corners' grid, and may lift the code cells off
+// the picture's top edge: the layout whose grid lies best on the sheet is registered, the
+// sheet warped again through it and its code read again. The layout read by the code
+// stands unless the code read again names the grid's layout.
+Prepared Registered(Prepared p, const cv::Mat& frame, const Corners& corners,
+                    const ReadOptions& options, double& gridShift) {
+    if (!options.registerGrid || frame.empty() || p.layout == nullptr) return p;
+    const BestGrid best = RegisterBestGrid(p.clean, *p.layout);
+    if (best.layout == nullptr || !best.registration.moved) return p;
+    Prepared again = Prepare(WarpThroughField(frame, corners, best.registration.field), options);
+    if (again.layout != best.layout) {
+        if (best.layout == p.layout) return p;
+        // The code names another layout than the grid: the grid's own registration, if any,
+        // did not mend it; the code's layout registered on its own is tried as before.
+        const GridRegistration own = RegisterGrid(*p.layout, p.clean);
+        if (!own.moved) return p;
+        again = Prepare(WarpThroughField(frame, corners, own.field), options);
+        if (again.layout != p.layout) return p;
+        gridShift = own.largest;
+        return again;
+    }
+    gridShift = best.registration.largest;
+    return again;
+}
+
 // Binarise, read the code, then the answers and number of the layout it names.
-SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const ReadOptions& options) {
+SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corners& corners,
+                           const ReadOptions& options) {
     SheetReading r;
     r.corners = corners;
-    r.corrected = std::move(corrected);
-    // The guard and the review look at the sheet as the camera gave it, before the dots.
-    const cv::Mat clean = options.guard || options.review.enabled ? r.corrected.clone() : cv::Mat();
-    cv::Mat marked = r.corrected.clone();
-    if (options.evenLight) EvenLight(marked);
-    if (options.whiteIsPaper) cv::min(marked, cv::Scalar::all(254), marked);
-    vThres2(marked);
-    r.code = ReadFormCode(marked, r.corrected);
-    r.layout = LayoutForCode(r.code);
+    Prepared p = Registered(Prepare(std::move(corrected), options), frame, corners, options, r.gridShift);
+    r.corrected = std::move(p.corrected);
+    const cv::Mat& clean = p.clean;
+    const cv::Mat& marked = p.marked;
+    r.code = std::move(p.code);
+    r.layout = p.layout;
     if (options.guard) {
         if (auto rejected = ReadingGuardRejects(r.layout, r.code, clean, marked)) {
             SheetReading dropped;
@@ -58,7 +105,7 @@ SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const Read
 
 SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
                          const ReadOptions& options) {
-    return ReadCorrected(TransformRawMatrix(rgbaFrame, corners), corners, options);
+    return ReadCorrected(rgbaFrame, TransformRawMatrix(rgbaFrame, corners), corners, options);
 }
 
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
@@ -98,7 +145,7 @@ SheetReading ReadSheetFromMarks(const cv::Mat& rgbaFrame, std::vector<cv::Point2
             return r;
         }
     }
-    SheetReading sheet = ReadCorrected(std::move(corrected), *corners, options);
+    SheetReading sheet = ReadCorrected(rgbaFrame, std::move(corrected), *corners, options);
     sheet.marks = std::move(r.marks);
     return sheet;
 }

@@ -30,6 +30,9 @@ struct ReadOptions {
     // With an empty key, read every question of the layout without grading
     // (AnswerReading::graded false) instead of reading none.
     bool readAllWithoutKey = false;
+    // Register the bubble grid locally after the corners (registration.h), so that a bowed
+    // or curled sheet is read where its bubbles lie; a flat sheet is read as warped.
+    bool registerGrid = true;
     ReviewOptions review;  // fills, confidence and the review list (confidence.h); on by default
 };
 
@@ -48,6 +51,8 @@ struct SheetReading {
     AnswerReading answers;            // zero counts when no layout
     std::string numberText;           // five characters, untrimmed; empty when no layout
     std::string studentNo;            // numberText without white space at either end
+    double gridShift = 0;             // the largest local shift of the bubble grid the read
+                                      // was registered by, sheet pixels (0: read as warped)
     SheetReview review;               // per-question fills and the questions to look at
                                       // (empty when no layout or review is off)
 };
