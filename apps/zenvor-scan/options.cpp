@@ -57,6 +57,7 @@ std::string FinishScanArgs(ScanArgs& args) {
     args.scan.retry = !(args.noRetry || args.exact);
     args.scan.read.whiteIsPaper = !(args.rawWhite || args.exact);
     args.scan.read.registerGrid = !args.exact;
+    args.scan.read.fromDarkness = !args.exact;
     args.scan.read.readAllWithoutKey = true;
     const scan::KeyCheck key = scan::CheckAnswerKey(args.scan.read.key, scan::LargestCapacity());
     if (!key.error.empty()) return "--key " + args.scan.read.key + ": " + key.error;

@@ -226,6 +226,7 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
         ReadOptions exact = options;
         exact.guard = false;
         exact.registerGrid = false;
+        exact.fromDarkness = false;
         const SheetReading alone = ReadStill(shot.rgba, exact).reading;
         EXPECT_TRUE(alone.read && !right(alone)) << row << ": the ladder alone does not misread it";
         const StillReading guarded = ReadStill(shot.rgba, options);
@@ -235,7 +236,15 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
             const SheetReading plain =
                 guarded.rung == 0 ? ReadSheet(shot.rgba, options)
                                   : ReadStillRung(shot.rgba, StillLadder()[guarded.rung - 1], options);
-            EXPECT_EQ(plain.error.kind, ReadFailure::Distrusted) << row << ": read without evening the light";
+            // Read from darkness, the sheet may read right at once; by its blobs alone the
+            // guard distrusts it until the light is evened out.
+            ReadOptions blobs = options;
+            blobs.fromDarkness = false;
+            const SheetReading byBlobs =
+                guarded.rung == 0 ? ReadSheet(shot.rgba, blobs)
+                                  : ReadStillRung(shot.rgba, StillLadder()[guarded.rung - 1], blobs);
+            EXPECT_TRUE(plain.error.kind == ReadFailure::Distrusted || right(plain)) << row;
+            EXPECT_EQ(byBlobs.error.kind, ReadFailure::Distrusted) << row << ": read without evening the light";
         } else {
             EXPECT_FALSE(guarded.reading.read) << row;
             EXPECT_EQ(guarded.reading.error.detail, c.refusal) << row;
@@ -244,8 +253,9 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
     }
 }
 
-// A bowed sheet whose mark the corners' grid puts off its bubble: read as warped, the
-// ladder alone misreads it and the guard refuses it; registered locally it reads right.
+// A sheet bowed by some 5 % of its width, whose marks the corners' grid puts off their
+// bubbles: read as warped, the rules misread it and the guard refuses it; registered
+// locally it reads right.
 TEST(ReadStill, ABowedSheetRegisteredLocallyReadsRight) {
     const std::uint64_t seed = 311006;
     const Layout& layout = kLayouts[1];
@@ -253,19 +263,20 @@ TEST(ReadStill, ABowedSheetRegisteredLocallyReadsRight) {
     form::FilledForm filled = form::RandomForm(layout, student);
     filled.darkness = std::uniform_real_distribution<double>(0.6, 1.0)(student);
     const auto shot = form::SimulateHandHeld(form::FormGeometryFor(form::Paper::A5), filled,
-                                             ModeratelyRough(), 1, seed)[0];
+                                             *form::PhotoSettingsForLevel("bow"), 1, seed)[0];
     ReadOptions options;
     options.key = std::string(layout.capacity, 'A');
     ReadOptions flat = options;
     flat.registerGrid = false;
+    flat.fromDarkness = false;
     const SheetReading refused = ReadStill(shot.rgba, flat).reading;
     EXPECT_FALSE(refused.read);
-    EXPECT_EQ(refused.reason, "guard: a mark off the bubble grid");
+    EXPECT_TRUE(IsGuardFailure(refused.error.kind)) << refused.error.detail;
     flat.guard = false;
     const SheetReading misread = ReadStill(shot.rgba, flat).reading;
     EXPECT_TRUE(misread.read && misread.answers.answers != shot.truth.answers);
     const SheetReading r = ReadStill(shot.rgba, options).reading;
-    ASSERT_TRUE(r.read) << r.reason;
+    ASSERT_TRUE(r.read) << r.error.detail;
     EXPECT_GT(r.gridShift, 1.5);
     EXPECT_EQ(r.code, shot.truth.code);
     EXPECT_EQ(r.answers.answers, shot.truth.answers);

@@ -1,7 +1,10 @@
 #include "scan/reader/read_sheet.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
+#include "scan/reader/darkness.h"
 #include "scan/reader/even_light.h"
 #include "scan/reader/guard.h"
 #include "scan/reader/reading_guard.h"
@@ -84,6 +87,17 @@ Prepared Registered(Prepared p, const cv::Mat& frame, const Corners& corners,
     return again;
 }
 
+// Questions the darkness reading flagged join the review list (those read, once each).
+void FlagQuestions(SheetReview& review, const std::vector<int>& flagged) {
+    for (int number : flagged) {
+        if (number > static_cast<int>(review.questions.size())) continue;
+        QuestionConfidence& q = review.questions[number - 1];
+        q.confidence = 0;
+        if (!q.review) q.review = true, review.review.push_back(number);
+    }
+    std::sort(review.review.begin(), review.review.end());
+}
+
 // Binarise, read the code, then the answers and number of the layout it names.
 SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corners& corners,
                            const ReadOptions& options) {
@@ -95,8 +109,17 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     const cv::Mat& marked = p.marked;
     r.code = std::move(p.code);
     r.layout = p.layout;
+    // In default mode the answers are read from darkness, the rules' blobs one witness of it.
+    std::optional<DarknessReading> dark;
+    cv::Mat decided = marked;
+    if (r.layout != nullptr && options.fromDarkness) {
+        dark = ReadByDarkness(*r.layout, clean, PaintedMarks(*r.layout, marked, r.layout->capacity),
+                              options.darkness);
+        decided = marked.clone();
+        PaintDecision(decided, *r.layout, dark->marks);
+    }
     if (options.guard) {
-        if (auto rejected = ReadingGuardRejects(r.layout, r.code, clean, marked)) {
+        if (auto rejected = ReadingGuardRejects(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr)) {
             SheetReading dropped;
             dropped.error = {ReadFailure::Distrusted, std::move(*rejected)};
             dropped.corners = corners;
@@ -106,10 +129,12 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
         r.answers = options.key.empty() && options.readAllWithoutKey
-                        ? ReadAnswersUngraded(*r.layout, marked, r.corrected)
-                        : ReadAnswers(*r.layout, marked, r.corrected, options.key, options.type);
-        if (options.review.enabled)
+                        ? ReadAnswersUngraded(*r.layout, decided, r.corrected)
+                        : ReadAnswers(*r.layout, decided, r.corrected, options.key, options.type);
+        if (options.review.enabled) {
             r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review);
+            if (dark) FlagQuestions(r.review, dark->flagged);
+        }
         r.numberText = ReadStudentNumber(*r.layout, marked, r.corrected);
         r.studentNo = TrimWhiteSpace(r.numberText);
     }

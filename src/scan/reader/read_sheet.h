@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "scan/reader/confidence.h"
+#include "scan/reader/darkness.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/readers.h"
@@ -34,6 +35,10 @@ struct ReadOptions {
     // Register the bubble grid locally after the corners (registration.h), so that a bowed
     // or curled sheet is read where its bubbles lie; a flat sheet is read as warped.
     bool registerGrid = true;
+    // Read the answers from darkness against the sheet's firm marks (darkness.h): an erased
+    // mark's smudge reads blank and is flagged, beside a firm mark the firm one is read.
+    bool fromDarkness = true;
+    DarknessOptions darkness;
     ReviewOptions review;  // fills, confidence and the review list (confidence.h); on by default
 };
 

@@ -44,7 +44,8 @@ struct Spot {
     cv::Rect around;
     int radius = 2;      // of the disc read inside it
     int reach = 4;       // of its place: paper lies beyond
-    bool read = false;   // what the rules read there
+    bool read = false;   // what the reading holds there
+    bool painted = false;  // what the rules' blobs cover there
     bool bubble = true;  // false for a code cell
     double darkness = 0; // Darkness() there
     double top = 0;        // the paper level of its box in its brightest channel...
@@ -103,25 +104,30 @@ cv::Rect BoxAround(PixelPoint c, double width, double height) {
 }
 
 // The layout's bubbles and digits, when there is a layout, and the code cells.
-std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const cv::Mat& marked) {
+std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const cv::Mat& marked,
+                          const BubbleMarks* answers) {
     std::vector<Spot> spots;
     if (layout != nullptr) {
         const Layout& l = *layout;
         const int radius = std::max(2, static_cast<int>(0.2 * l.optionPitch));
         const int reach = PlaceReach(l);
         const auto add = [&](PixelPoint c, double width) {
-            spots.push_back({{c.x, c.y}, BoxAround(c, width, l.rowPitch), radius, reach,
-                             IsBubbleMarked(marked, c.x, c.y)});
+            const bool painted = IsBubbleMarked(marked, c.x, c.y);
+            spots.push_back({{c.x, c.y}, BoxAround(c, width, l.rowPitch), radius, reach, painted, painted});
         };
         for (int q = 0; q < l.capacity; ++q)
-            for (int j = 0; j < 5; ++j) add(BubbleCentre(l, q, j), l.optionPitch);
+            for (int j = 0; j < 5; ++j) {
+                add(BubbleCentre(l, q, j), l.optionPitch);
+                if (answers != nullptr && q < static_cast<int>(answers->size()))
+                    spots.back().read = (*answers)[q][j];
+            }
         for (int column = 0; column < 5; ++column)
             for (int d = 0; d < 10; ++d) add(DigitCentre(l, column, d), l.numberPitch);
     }
     // Code cells hang from the top edge; the rules sample y 1 to 5 of them.
     for (size_t i = 0; i < kCodeCells.size() && i < code.size(); ++i) {
         const auto [x, y] = kCodeCells[i];
-        spots.push_back({{x, y}, cv::Rect(x - 24, 0, 48, 30), 2, 16, code[i] == '1', false});
+        spots.push_back({{x, y}, cv::Rect(x - 24, 0, 48, 30), 2, 16, code[i] == '1', code[i] == '1', false});
     }
     return spots;
 }
@@ -189,7 +195,7 @@ bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
     cv::inRange(marked, cv::Scalar(0, 255, 255, 0), cv::Scalar(255, 255, 255, 255), painted);
     cv::Mat places = cv::Mat::zeros(marked.size(), CV_8UC1);
     for (const Spot& s : spots)
-        if (s.bubble && s.read) cv::circle(places, s.centre, s.reach, cv::Scalar(255), cv::FILLED);
+        if (s.bubble && (s.read || s.painted)) cv::circle(places, s.centre, s.reach, cv::Scalar(255), cv::FILLED);
     std::vector<std::vector<cv::Point>> blobs;
     cv::findContours(painted, blobs, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     for (size_t i = 0; i < blobs.size(); ++i) {
@@ -225,8 +231,9 @@ double Darkness(const SpotLevels& levels, double sheetPaper) {
 }
 
 std::optional<std::string> ReadingGuardRejects(const Layout* layout, const std::string& code,
-                                               const cv::Mat& corrected, const cv::Mat& marked) {
-    std::vector<Spot> spots = SpotsOf(layout, code, marked);
+                                               const cv::Mat& corrected, const cv::Mat& marked,
+                                               const BubbleMarks* answers) {
+    std::vector<Spot> spots = SpotsOf(layout, code, marked, answers);
     Measure(spots, corrected);
     if (GlareOverSpots(spots)) return "guard: glare over the marks";
     if (auto disagreement = DarknessDisagrees(spots)) return disagreement;

@@ -18,6 +18,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "scan/reader/darkness.h"
 #include "scan/reader/layout.h"
 
 namespace zenvor::scan {
@@ -26,8 +27,12 @@ namespace zenvor::scan {
 // 640 x 497 RGBA sheet before any dot is drawn on it, `marked` the same after the
 // binarisation painted its blobs, `code` the form-type code read and `layout` the one
 // it names; without one only the code cells are judged.
+// `answers`, when given, is what the reading holds for the first questions (read from
+// darkness, darkness.h) in place of the rules' blobs; blobs it reads blank still count as
+// on the grid.
 std::optional<std::string> ReadingGuardRejects(const Layout* layout, const std::string& code,
-                                               const cv::Mat& corrected, const cv::Mat& marked);
+                                               const cv::Mat& corrected, const cv::Mat& marked,
+                                               const BubbleMarks* answers = nullptr);
 
 // The red levels at a bubble: the mean of the disc of `radius` at `centre`, and the
 // paper around it, the median of the box `around` (clipped to the picture) beyond

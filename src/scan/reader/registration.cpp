@@ -11,11 +11,13 @@ namespace {
 // The paper's level is taken over a box wider than a filled bubble; darkness is capped
 // so that a firm mark weighs no more than a few rings.
 constexpr int kPaperBox = 31;
-constexpr float kDarknessCap = 40;
+constexpr float kDarknessCap = 20;
 // A row of bubbles is looked for within this part of the smaller pitch of where the rows
 // nearer the corners predict it: a bend moves neighbouring rows alike, and the grid,
 // periodic, would match a pitch off as well.
 constexpr double kRowReach = 0.4;
+// A row found at the edge of that reach must match this part better than at the prediction.
+constexpr double kRowCost = 0.3;
 // The prediction: a plane through the rows found, weighted over this reach (sheet px),
 // its slopes (per 100 px) held back by this much weight.
 constexpr double kPredictSigma = 110;
@@ -182,7 +184,7 @@ std::vector<GridShift> MatchRows(const cv::Mat& evidence, const Layout& l) {
         const cv::Point2d guess = Predict(known, j.tile.at);
         const cv::Point around(static_cast<int>(std::lround(guess.x)), static_cast<int>(std::lround(guess.y)));
         const cv::Point s = BestShift(evidence, j.block->points, j.tile.from, j.tile.to, around,
-                                      static_cast<int>(j.tile.reach), 0);
+                                      static_cast<int>(j.tile.reach), kRowCost / (j.tile.reach * j.tile.reach));
         known.push_back({j.tile.at, cv::Point2d(s)});
         shifts.push_back(known.back());
     }

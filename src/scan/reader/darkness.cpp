@@ -1,0 +1,103 @@
+#include "scan/reader/darkness.h"
+
+#include <algorithm>
+
+#include <opencv2/imgproc.hpp>
+
+#include "scan/reader/reading_guard.h"
+#include "scan/reader/readers.h"
+
+namespace zenvor::scan {
+namespace {
+
+// Where the reading guard looks: a disc well inside the bubble, and paper beyond its place.
+constexpr double kInner = 0.2;
+constexpr double kPlace = 0.45;
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Darkness of every option of the first `questions` questions.
+std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::Mat& corrected, int questions) {
+    cv::Mat red;
+    cv::extractChannel(corrected, red, 0);
+    const int radius = std::max(2, static_cast<int>(kInner * l.optionPitch));
+    const int reach = static_cast<int>(kPlace * std::min(l.optionPitch, l.rowPitch));
+    std::vector<std::array<SpotLevels, 5>> levels(questions);
+    std::vector<double> paper;
+    for (int q = 0; q < questions; ++q)
+        for (int j = 0; j < 5; ++j) {
+            const PixelPoint c = BubbleCentre(l, q, j);
+            const cv::Rect around(static_cast<int>(c.x - l.optionPitch / 2), static_cast<int>(c.y - l.rowPitch / 2),
+                                  static_cast<int>(l.optionPitch), static_cast<int>(l.rowPitch));
+            levels[q][j] = LevelsAt(red, {c.x, c.y}, radius, reach, around);
+            paper.push_back(levels[q][j].paper);
+        }
+    const double sheetPaper = Median(paper);
+    std::vector<std::array<double, 5>> darkness(questions);
+    for (int q = 0; q < questions; ++q)
+        for (int j = 0; j < 5; ++j) darkness[q][j] = Darkness(levels[q][j], sheetPaper);
+    return darkness;
+}
+
+}  // namespace
+
+BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questions) {
+    BubbleMarks marks(std::clamp(questions, 0, layout.capacity));
+    for (size_t q = 0; q < marks.size(); ++q)
+        for (int j = 0; j < 5; ++j) {
+            const PixelPoint c = BubbleCentre(layout, static_cast<int>(q), j);
+            marks[q][j] = IsBubbleMarked(marked, c.x, c.y);
+        }
+    return marks;
+}
+
+DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
+                               const BubbleMarks& painted, const DarknessOptions& o) {
+    DarknessReading r;
+    const int n = std::min<int>(painted.size(), layout.capacity);
+    const auto darkness = DarknessOfBubbles(layout, corrected, n);
+    std::vector<double> darkest;
+    for (int q = 0; q < n; ++q) {
+        const double most = *std::max_element(darkness[q].begin(), darkness[q].end());
+        const bool pencil = most >= o.smudgeFrom ||
+                            std::any_of(painted[q].begin(), painted[q].end(), [](bool b) { return b; });
+        if (pencil) darkest.push_back(most);
+    }
+    r.firm = Median(darkest);
+    r.line = std::max(o.markFloor, o.markPart * r.firm);
+    r.marks.resize(n);
+    for (int q = 0; q < n; ++q) {
+        bool flag = false;
+        for (int j = 0; j < 5; ++j) {
+            const double d = darkness[q][j];
+            const bool mark = d >= r.line && (painted[q][j] || d >= o.smudgeFrom);
+            r.marks[q][j] = mark;
+            // A smudge: painted by the rules or clearly dark, yet under the line.
+            if (!mark && (painted[q][j] || d >= o.smudgeFrom)) flag = true;
+            if (mark != painted[q][j]) flag = true;
+        }
+        if (flag) r.flagged.push_back(q + 1);
+    }
+    return r;
+}
+
+void PaintDecision(cv::Mat& marked, const Layout& layout, const BubbleMarks& marks) {
+    const cv::Vec4b paint(0, 255, 255, 255);
+    for (size_t q = 0; q < marks.size(); ++q)
+        for (int j = 0; j < 5; ++j) {
+            const PixelPoint c = BubbleCentre(layout, static_cast<int>(q), j);
+            const int samples[5][2] = {{c.x + 1, c.y}, {c.x - 1, c.y}, {c.x, c.y}, {c.x, c.y + 1}, {c.x, c.y - 1}};
+            if (IsBubbleMarked(marked, c.x, c.y) == marks[q][j]) continue;
+            for (const auto& s : samples) {
+                cv::Vec4b& p = marked.at<cv::Vec4b>(s[1], s[0]);
+                if (marks[q][j]) p = paint;
+                else if (p[1] == 255 && p[2] == 255) p[2] = 254;
+            }
+        }
+}
+
+}  // namespace zenvor::scan

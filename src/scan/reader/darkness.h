@@ -1,0 +1,50 @@
+#pragma once
+// Answers read from darkness. The rules paint every blob the adaptive threshold finds,
+// and an erased mark's grey smudge is often dark enough for that: read by the blobs
+// alone it is an answer, or beside the firm mark a double mark. Here each bubble's
+// darkness (its middle against the paper around it, reading_guard.h) is set against the
+// sheet's own firm marks: the median darkness of the darkest bubble of every question
+// that holds pencil. A bubble is a mark when it is at least half as dark as that (and
+// not lighter than a floor under which paper lies); a lighter one the rules painted, or
+// one clearly darker than paper, is an erased mark's smudge: it reads blank and its
+// question goes on the review list. A light hand's sheet sets its own, lower, line:
+// faint marks read as marks, and a question nobody touched is never flagged.
+#include <array>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "scan/reader/layout.h"
+
+namespace zenvor::scan {
+
+struct DarknessOptions {
+    double markPart = 0.5;    // a mark is at least this part of the sheet's firm darkness...
+    double markFloor = 0.10;  // ...and never lighter than this
+    double smudgeFrom = 0.12; // darker than this and under the mark line: a smudge even
+                              // where the rules painted nothing
+};
+
+using BubbleMarks = std::vector<std::array<bool, 5>>;  // per question, per option A..E
+
+struct DarknessReading {
+    BubbleMarks marks;          // what the darkness reads, per question of `painted`
+    std::vector<int> flagged;   // 1-based: a smudge read blank, or the rules' blobs overruled
+    double firm = 0;            // the sheet's firm darkness (0: no pencil on it)
+    double line = 0;            // the line between a mark and a smudge on this sheet
+};
+
+// `painted` is what the rules read (IsBubbleMarked) per question; `corrected` the
+// 640 x 497 RGBA sheet before any dot is drawn on it.
+DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
+                               const BubbleMarks& painted, const DarknessOptions& options = {});
+
+// The rules' marks for the first `questions` questions of the layout.
+BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questions);
+
+// `marked` with the sampled pixels of every bubble of the first marks.size() questions
+// set to what `marks` says: painted where it reads a mark, unpainted where not, so that
+// the answer readers read the darkness' decision.
+void PaintDecision(cv::Mat& marked, const Layout& layout, const BubbleMarks& marks);
+
+}  // namespace zenvor::scan
