@@ -78,14 +78,22 @@ scan::SheetReading ReadOne(const Photo& photo, const Way& way) {
 
 struct Tally {
     int right = 0, misread = 0, notRead = 0;
-    int silent = 0;  // misreads with a wrong answer the review list does not hold, or a wrong code or number
+    int silent = 0;  // misreads with a wrong answer, number column or code the review list does not hold
     double ms = 0;
 };
 
-// A misread a teacher would not be warned of: the code or number wrong, or a wrong
-// answer off the sheet's review list.
+// A misread a teacher would not be warned of: the code wrong with no code cell on the
+// review list, a number column wrong off it, or a wrong answer off it.
 bool Silent(const scan::SheetReading& r, const form::FrameTruth& truth) {
-    if (r.code != truth.code || r.numberText != truth.number) return true;
+    const auto listed = [](const std::vector<int>& list, int n) {
+        return std::find(list.begin(), list.end(), n) != list.end();
+    };
+    if (r.code != truth.code && r.review.codeReview.empty()) return true;
+    for (std::size_t c = 0; c < 5; ++c)
+        if ((c >= r.numberText.size() || c >= truth.number.size() || r.numberText[c] != truth.number[c]) &&
+            !listed(r.review.numberReview, static_cast<int>(c + 1)))
+            return true;
+    if (r.code != truth.code) return false;
     const auto& review = r.review.review;
     for (std::size_t q = 0; q < r.answers.answers.size() && q < truth.answers.size(); ++q)
         if (r.answers.answers[q] != truth.answers[q] &&

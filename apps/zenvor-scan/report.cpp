@@ -45,7 +45,13 @@ std::string JsonLine(const std::string& input, const ScanOutcome& o) {
             j["puan"] = r.answers.puan;
         }
         // Questions whose marks sit near the line, 1-based; there when they were judged.
-        if (!r.review.questions.empty()) j["review"] = r.review.review;
+        if (!r.review.questions.empty()) {
+            j["review"] = r.review.review;
+            // The student number's columns and the form code's cells to look at, 1-based:
+            // glare over them, or pencil the darkness and the rules do not read alike.
+            j["review_number"] = r.review.numberReview;
+            j["review_code"] = r.review.codeReview;
+        }
     } else {
         j["reason"] = o.reason;
     }
@@ -108,6 +114,14 @@ std::string TextLine(const std::string& input, const ScanOutcome& o) {
     if (!r.review.review.empty()) {
         line += ", review";
         for (int q : r.review.review) line += " " + std::to_string(q);
+    }
+    if (!r.review.numberReview.empty()) {
+        line += ", review number column";
+        for (int c : r.review.numberReview) line += " " + std::to_string(c);
+    }
+    if (!r.review.codeReview.empty()) {
+        line += ", review code cell";
+        for (int c : r.review.codeReview) line += " " + std::to_string(c);
     }
     if (o.stream) line += ", frame " + std::to_string(o.frame);
     if (!o.stream && o.rung > 0) line += ", try " + std::to_string(o.rung);

@@ -44,13 +44,17 @@ void Glare(cv::Mat& sheet, cv::Point centre, double sigma, double level) {
         }
 }
 
-std::optional<std::string> Judge(const cv::Mat& sheet, const cv::Mat* paintedBy = nullptr) {
+ReadingVerdict Verdict(const cv::Mat& sheet, const cv::Mat* paintedBy = nullptr) {
     cv::Mat marked = paintedBy != nullptr ? paintedBy->clone() : sheet.clone();
     if (paintedBy == nullptr) {
         cv::min(marked, cv::Scalar::all(254), marked);
         vThres2(marked);
     }
-    return ReadingGuardRejects(&kTwenty, "00000", sheet, marked);
+    return JudgeReading(&kTwenty, "00000", sheet, marked);
+}
+
+std::optional<std::string> Judge(const cv::Mat& sheet, const cv::Mat* paintedBy = nullptr) {
+    return Verdict(sheet, paintedBy).refusal;
 }
 
 // Each way a reading goes wrong on a sheet the geometry guard passed, in the smallest
@@ -61,6 +65,8 @@ TEST(ReadingGuard, KeepsWhatTheSheetShowsAndNamesWhatTheRulesMissed) {
         std::string name;
         cv::Mat sheet;
         std::optional<std::string> reason;
+        std::vector<int> washedQuestions = {};  // kept, these questions to be looked at
+        std::vector<int> washedColumns = {};    // ...and these number columns
     };
     std::vector<Case> cases;
     cases.push_back({"marks in plain light", Sheet(200, 40), std::nullopt});
@@ -70,22 +76,38 @@ TEST(ReadingGuard, KeepsWhatTheSheetShowsAndNamesWhatTheRulesMissed) {
     // whole sheet is not refused for it. A firm mark the rules missed is.
     cases.push_back({"dim light, a faint mark", Sheet(60, 45), std::nullopt});
     cases.push_back({"dim light, a firm mark", Sheet(60, 38), "guard: a mark the rules did not read"});
+    // Glare: what it hides is never read blank in silence. The questions and number
+    // columns under it go on the review list; a code cell it washes out, or most of the
+    // bubbles, cannot be judged and the reading is refused.
     {
         cv::Mat s = Sheet(150, 40);
         Glare(s, Centre(a1), 14, 400);
-        cases.push_back({"glare washing out a mark", s, "guard: glare over the marks"});
+        cases.push_back({"glare washing out a mark", s, std::nullopt, {1}});
     }
     {
         cv::Mat s = Sheet(150, 40);
         Glare(s, Centre(e1), 14, 400);
-        cases.push_back({"glare over an empty bubble: a mark would be gone too", s,
-                         "guard: glare over the marks"});
+        cases.push_back({"glare over an empty bubble: a mark would be gone too", s, std::nullopt, {1}});
     }
     {
         cv::Mat s = Sheet(90, 30);
         Glare(s, Centre(e1), 7, 100);
-        cases.push_back({"a small spot of light, not saturated, on an empty bubble", s,
-                         "guard: glare over the marks"});
+        cases.push_back({"a small spot of light, not saturated, on an empty bubble", s, std::nullopt, {1}});
+    }
+    {
+        cv::Mat s = Sheet(150, 40);
+        Glare(s, Centre(DigitCentre(kTwenty, 2, 3)), 14, 400);
+        cases.push_back({"glare washing out a digit", s, std::nullopt, {}, {3}});
+    }
+    {
+        cv::Mat s = Sheet(150, 40);
+        Glare(s, {kCodeCells[3][0], kCodeCells[3][1]}, 14, 400);
+        cases.push_back({"glare washing out a code cell", s, "guard: glare over the form code"});
+    }
+    {
+        cv::Mat s = Sheet(150, 40);
+        Glare(s, {320, 260}, 80, 400);
+        cases.push_back({"glare over most of the sheet", s, "guard: glare over the marks"});
     }
     {
         cv::Mat s = Sheet(200, 40);
@@ -108,7 +130,13 @@ TEST(ReadingGuard, KeepsWhatTheSheetShowsAndNamesWhatTheRulesMissed) {
         cv::circle(s, Centre(c5) + cv::Point(11, 11), 8, Grey(40), cv::FILLED, cv::LINE_AA);
         cases.push_back({"a blob between the bubbles", s, "guard: a mark off the bubble grid"});
     }
-    for (const Case& c : cases) EXPECT_EQ(Judge(c.sheet), c.reason) << c.name;
+    for (const Case& c : cases) {
+        const ReadingVerdict v = Verdict(c.sheet);
+        EXPECT_EQ(v.refusal, c.reason) << c.name;
+        if (v.refusal) continue;
+        EXPECT_EQ(v.washed.questions, c.washedQuestions) << c.name;
+        EXPECT_EQ(v.washed.columns, c.washedColumns) << c.name;
+    }
 
     // Paint where the sheet shows no pencil: question 1's E.
     const cv::Mat sheet = Sheet(200, 40);

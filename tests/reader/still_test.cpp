@@ -201,11 +201,11 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
     const struct {
         int layout;
         std::uint64_t seed;
-        const char* refusal;  // nullptr: read right
+        const char* refusal;  // nullptr: read right; "glare": read with the glare's questions flagged
     } cases[] = {
         {1, 311025, nullptr},
         {0, 310012, nullptr},
-        {0, 310019, "guard: glare over the marks"},
+        {0, 310019, "glare"},  // kept, what the glare hides on the review list
         {2, 312054, nullptr},
     };
     for (const auto& c : cases) {
@@ -245,6 +245,15 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
                                   : ReadStillRung(shot.rgba, StillLadder()[guarded.rung - 1], blobs);
             EXPECT_TRUE(plain.error.kind == ReadFailure::Distrusted || right(plain)) << row;
             EXPECT_EQ(byBlobs.error.kind, ReadFailure::Distrusted) << row << ": read without evening the light";
+        } else if (std::string_view(c.refusal) == "glare") {
+            // Kept: every question the rules read wrong under the glare is on the review list.
+            ASSERT_TRUE(guarded.reading.read) << row << ": " << guarded.reading.error.detail;
+            const auto& review = guarded.reading.review.review;
+            for (size_t q = 0; q < shot.truth.answers.size(); ++q)
+                if (guarded.reading.answers.answers[q] != shot.truth.answers[q])
+                    EXPECT_NE(std::find(review.begin(), review.end(), static_cast<int>(q + 1)), review.end())
+                        << row << ": question " << q + 1;
+            EXPECT_FALSE(review.empty()) << row;
         } else {
             EXPECT_FALSE(guarded.reading.read) << row;
             EXPECT_EQ(guarded.reading.error.detail, c.refusal) << row;

@@ -102,13 +102,16 @@ TEST_F(ScanCli, APhotoGivesOneJsonLineWithExactlyTheReadingsMembers) {
     const auto& j = r.lines[0];
     EXPECT_EQ(memberNames(j), (std::vector<std::string>{"input", "read", "code", "answers",
                                                         "student_no", "dogru", "yanlis", "bos",
-                                                        "net", "puan", "review", "try"}));
+                                                        "net", "puan", "review", "review_number",
+                                                        "review_code", "try"}));
     EXPECT_EQ(j["input"], photo.string());
     EXPECT_EQ(j["read"], true);
     EXPECT_EQ(j["code"], "00000");
     EXPECT_EQ(j["answers"], kAnswers);
     EXPECT_EQ(j["student_no"], kNumber);
     EXPECT_EQ(j["review"], nlohmann::ordered_json::array());  // clean pencil: nothing near the line
+    EXPECT_EQ(j["review_number"], nlohmann::ordered_json::array());
+    EXPECT_EQ(j["review_code"], nlohmann::ordered_json::array());
     EXPECT_EQ(j["dogru"], 15);
     EXPECT_EQ(j["yanlis"], 3);
     EXPECT_EQ(j["bos"], 2);
@@ -181,7 +184,8 @@ TEST_F(ScanCli, WithoutAKeyEveryQuestionIsReadAndNothingGraded) {
     CliRun r = run("--json --csv " + csv.string() + " " + photo.string());
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_EQ(memberNames(r.lines[0]), (std::vector<std::string>{"input", "read", "code", "answers",
-                                                                 "student_no", "review", "try"}));
+                                                                 "student_no", "review", "review_number",
+                                                                 "review_code", "try"}));
     EXPECT_EQ(r.lines[0]["answers"], kAnswers);
     std::ifstream in(csv);
     std::string header, row;

@@ -37,6 +37,8 @@ struct QuestionConfidence {
 struct SheetReview {
     std::vector<QuestionConfidence> questions;  // one per question read
     std::vector<int> review;                    // the questions to look at, 1-based
+    std::vector<int> numberReview;              // the student number's columns to look at, 1-based
+    std::vector<int> codeReview;                // the form code's cells to look at, 1-based
 };
 
 // Darkness inside the bubble at `centre` against `paper` (the row's paper level in

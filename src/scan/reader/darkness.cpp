@@ -45,6 +45,38 @@ std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::
 
 }  // namespace
 
+std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked,
+                                      double line, const DarknessOptions& o) {
+    cv::Mat red;
+    cv::extractChannel(corrected, red, 0);
+    const int radius = std::max(2, static_cast<int>(kInner * l.numberPitch));
+    const int reach = static_cast<int>(kPlace * std::min(l.numberPitch, l.rowPitch));
+    std::vector<std::array<SpotLevels, 10>> levels(5);
+    std::vector<double> paper;
+    for (int column = 0; column < 5; ++column)
+        for (int d = 0; d < 10; ++d) {
+            const PixelPoint c = DigitCentre(l, column, d);
+            const cv::Rect around(static_cast<int>(c.x - l.numberPitch / 2), static_cast<int>(c.y - l.rowPitch / 2),
+                                  static_cast<int>(l.numberPitch), static_cast<int>(l.rowPitch));
+            levels[column][d] = LevelsAt(red, {c.x, c.y}, radius, reach, around);
+            paper.push_back(levels[column][d].paper);
+        }
+    const double sheetPaper = Median(paper);
+    std::vector<int> doubt;
+    for (int column = 0; column < 5; ++column)
+        for (int d = 0; d < 10; ++d) {
+            const PixelPoint c = DigitCentre(l, column, d);
+            const bool painted = IsBubbleMarked(marked, c.x, c.y);
+            const double dark = Darkness(levels[column][d], sheetPaper);
+            const bool mark = dark >= line && (painted || dark >= o.smudgeFrom);
+            if (mark != painted || (!mark && dark >= o.smudgeFrom)) {
+                doubt.push_back(column + 1);
+                break;
+            }
+        }
+    return doubt;
+}
+
 BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questions) {
     BubbleMarks marks(std::clamp(questions, 0, layout.capacity));
     for (size_t q = 0; q < marks.size(); ++q)

@@ -21,7 +21,7 @@ namespace zenvor::scan {
 struct DarknessOptions {
     double markPart = 0.5;    // a mark is at least this part of the sheet's firm darkness...
     double markFloor = 0.10;  // ...and never lighter than this
-    double smudgeFrom = 0.12; // darker than this and under the mark line: a smudge even
+    double smudgeFrom = 0.08; // darker than this and under the mark line: a smudge even
                               // where the rules painted nothing
 };
 
@@ -38,6 +38,12 @@ struct DarknessReading {
 // 640 x 497 RGBA sheet before any dot is drawn on it.
 DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
                                const BubbleMarks& painted, const DarknessOptions& options = {});
+
+// The student number's columns (1-based) whose digits the rules and the darkness do not
+// read alike, or that hold a smudge, with `line` the sheet's line between mark and smudge.
+std::vector<int> NumberColumnsInDoubt(const Layout& layout, const cv::Mat& corrected,
+                                      const cv::Mat& marked, double line,
+                                      const DarknessOptions& options = {});
 
 // The rules' marks for the first `questions` questions of the layout.
 BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questions);

@@ -87,6 +87,11 @@ Prepared Registered(Prepared p, const cv::Mat& frame, const Corners& corners,
     return again;
 }
 
+void AddOnce(std::vector<int>& list, int number) {
+    if (std::find(list.begin(), list.end(), number) == list.end()) list.push_back(number);
+    std::sort(list.begin(), list.end());
+}
+
 // Questions the darkness reading flagged join the review list (those read, once each).
 void FlagQuestions(SheetReview& review, const std::vector<int>& flagged) {
     for (int number : flagged) {
@@ -118,13 +123,16 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
         decided = marked.clone();
         PaintDecision(decided, *r.layout, dark->marks);
     }
+    WashedOut washed;
     if (options.guard) {
-        if (auto rejected = ReadingGuardRejects(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr)) {
+        ReadingVerdict verdict = JudgeReading(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr);
+        if (verdict.refusal) {
             SheetReading dropped;
-            dropped.error = {ReadFailure::Distrusted, std::move(*rejected)};
+            dropped.error = {ReadFailure::Distrusted, std::move(*verdict.refusal)};
             dropped.corners = corners;
             return dropped;
         }
+        washed = std::move(verdict.washed);
     }
     r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
@@ -134,6 +142,10 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
         if (options.review.enabled) {
             r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review);
             if (dark) FlagQuestions(r.review, dark->flagged);
+            FlagQuestions(r.review, washed.questions);
+            if (dark) r.review.numberReview = NumberColumnsInDoubt(*r.layout, clean, marked, dark->line, options.darkness);
+            for (int column : washed.columns) AddOnce(r.review.numberReview, column);
+            r.review.codeReview = washed.cells;
         }
         r.numberText = ReadStudentNumber(*r.layout, marked, r.corrected);
         r.studentNo = TrimWhiteSpace(r.numberText);

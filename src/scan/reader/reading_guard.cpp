@@ -36,6 +36,8 @@ constexpr double kWhiteSheet = 240;
 // The part of a painted blob that must lie on bubbles the rules read; a bubble's place
 // reaches this part of the smaller pitch from its centre.
 constexpr double kOnBubbles = 0.7;
+// A glare over more than this part of the bubbles (a quarter) leaves too little to grade.
+constexpr double kMostCovered = 0.25;
 constexpr double kPlaceReach = 0.45;
 
 // A bubble or code cell: where the rules sample it and the box of paper around it.
@@ -47,6 +49,9 @@ struct Spot {
     bool read = false;   // what the reading holds there
     bool painted = false;  // what the rules' blobs cover there
     bool bubble = true;  // false for a code cell
+    int question = -1;   // 0-based: the question, number column or code cell it belongs to
+    int column = -1;
+    int cell = -1;
     double darkness = 0; // Darkness() there
     double top = 0;        // the paper level of its box in its brightest channel...
     double topInside = 0;  // ...and of its disc, both measured only on a frame with glare
@@ -118,16 +123,21 @@ std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const c
         for (int q = 0; q < l.capacity; ++q)
             for (int j = 0; j < 5; ++j) {
                 add(BubbleCentre(l, q, j), l.optionPitch);
+                spots.back().question = q;
                 if (answers != nullptr && q < static_cast<int>(answers->size()))
                     spots.back().read = (*answers)[q][j];
             }
         for (int column = 0; column < 5; ++column)
-            for (int d = 0; d < 10; ++d) add(DigitCentre(l, column, d), l.numberPitch);
+            for (int d = 0; d < 10; ++d) {
+                add(DigitCentre(l, column, d), l.numberPitch);
+                spots.back().column = column;
+            }
     }
     // Code cells hang from the top edge; the rules sample y 1 to 5 of them.
     for (size_t i = 0; i < kCodeCells.size() && i < code.size(); ++i) {
         const auto [x, y] = kCodeCells[i];
         spots.push_back({{x, y}, cv::Rect(x - 24, 0, 48, 30), 2, 16, code[i] == '1', code[i] == '1', false});
+        spots.back().cell = static_cast<int>(i);
     }
     return spots;
 }
@@ -163,20 +173,53 @@ void Measure(std::vector<Spot>& spots, const cv::Mat& corrected) {
 }
 
 // Under saturated paper an empty bubble and a mark the glare washed out look the same,
-// and a mark it half washed out is only a little darker than the paper: a bubble the
-// rules read empty there is known to be empty only when its own middle is not
-// saturated and is no darker than the paper around it. A spot of light centred on a
-// spot, saturated or not, hides how dark it is.
-bool GlareOverSpots(const std::vector<Spot>& spots) {
+// and a mark it half washed out is only a little darker than the paper: a bubble read
+// empty there is known to be empty only when its own middle is not saturated and is no
+// darker than the paper around it. A spot of light centred on a spot, saturated or not,
+// hides how dark it is. None is glared on a sheet white all over (a scan's paper is
+// saturated, and its marks are intact).
+std::vector<const Spot*> GlaredSpots(const std::vector<Spot>& spots) {
     const auto glared = [](const Spot& s) {
         if (s.darkness <= -kLighter) return true;
         if (s.top < kSaturated || s.read) return false;
         return s.topInside >= kSaturated || s.darkness >= kFaint;
     };
-    if (std::none_of(spots.begin(), spots.end(), glared)) return false;
+    std::vector<const Spot*> out;
+    for (const Spot& s : spots)
+        if (glared(s)) out.push_back(&s);
+    if (out.empty()) return out;
     std::vector<double> top;
     for (const Spot& s : spots) top.push_back(s.top);
-    return Median(top) < kWhiteSheet;
+    if (Median(top) >= kWhiteSheet) out.clear();
+    return out;
+}
+
+void AddOnce(std::vector<int>& list, int number) {
+    if (std::find(list.begin(), list.end(), number) == list.end()) list.push_back(number);
+}
+
+// What the glare hides goes on the review list: the questions and number columns it
+// lies over, and code cells it half washes out. A code cell it washes out whole cannot
+// be judged (the layout hangs on it), nor a sheet most of whose bubbles it covers.
+std::optional<std::string> JudgeGlare(const std::vector<Spot>& spots, WashedOut& washed) {
+    const std::vector<const Spot*> glared = GlaredSpots(spots);
+    int bubbles = 0, covered = 0;
+    for (const Spot& s : spots) bubbles += s.bubble;
+    for (const Spot* s : glared) {
+        if (s->cell >= 0) {
+            if (s->topInside >= kSaturated || s->darkness <= -kLighter) return "guard: glare over the form code";
+            AddOnce(washed.cells, s->cell + 1);
+            continue;
+        }
+        ++covered;
+        if (s->question >= 0) AddOnce(washed.questions, s->question + 1);
+        if (s->column >= 0) AddOnce(washed.columns, s->column + 1);
+    }
+    if (covered > kMostCovered * bubbles) return "guard: glare over the marks";
+    std::sort(washed.questions.begin(), washed.questions.end());
+    std::sort(washed.columns.begin(), washed.columns.end());
+    std::sort(washed.cells.begin(), washed.cells.end());
+    return std::nullopt;
 }
 
 // The rules and the darkness must agree on every spot.
@@ -230,15 +273,21 @@ double Darkness(const SpotLevels& levels, double sheetPaper) {
     return paper > 0 ? (levels.paper - levels.inside) / paper : 0;
 }
 
+ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
+                            const cv::Mat& marked, const BubbleMarks* answers) {
+    ReadingVerdict v;
+    std::vector<Spot> spots = SpotsOf(layout, code, marked, answers);
+    Measure(spots, corrected);
+    if ((v.refusal = JudgeGlare(spots, v.washed))) return v;
+    if ((v.refusal = DarknessDisagrees(spots))) return v;
+    if (MarkOffTheGrid(spots, marked)) v.refusal = "guard: a mark off the bubble grid";
+    return v;
+}
+
 std::optional<std::string> ReadingGuardRejects(const Layout* layout, const std::string& code,
                                                const cv::Mat& corrected, const cv::Mat& marked,
                                                const BubbleMarks* answers) {
-    std::vector<Spot> spots = SpotsOf(layout, code, marked, answers);
-    Measure(spots, corrected);
-    if (GlareOverSpots(spots)) return "guard: glare over the marks";
-    if (auto disagreement = DarknessDisagrees(spots)) return disagreement;
-    if (MarkOffTheGrid(spots, marked)) return "guard: a mark off the bubble grid";
-    return std::nullopt;
+    return JudgeReading(layout, code, corrected, marked, answers).refusal;
 }
 
 }  // namespace zenvor::scan
