@@ -16,8 +16,13 @@ struct Decoded {
     std::vector<std::string> warnings;  // what the decoder complained of on the way
 };
 
-// An image file, a PDF page or a TIFF page. Not for videos or cameras.
+// An image file, a PDF page, a TIFF page or the picture on standard input. Not for
+// videos or cameras. The picture's size is checked from its header first.
 Decoded DecodeStill(const Input& input);
+
+// A JPEG, PNG, TIFF (its first page), BMP, WebP or PNM picture in memory, told apart by
+// its first bytes, not by a name.
+Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes);
 
 // A JPEG in memory through libjpeg, its warnings collected instead of printed, the
 // picture turned as its EXIF orientation says.
