@@ -73,7 +73,7 @@ std::optional<std::string> PictureSizeRefusal(PictureSize size) {
 std::optional<std::string> TooSmallToRead(PictureSize size) {
     if (size.width >= kMinPictureSide && size.height >= kMinPictureSide) return std::nullopt;
     return "the picture is " + whole(size.width) + " x " + whole(size.height) +
-           " pixels, too small to hold a form (at least " + whole(kMinPictureSide) + " on each side)";
+           " pixels, too small to hold a form, which needs " + whole(kMinPictureSide) + " on each side";
 }
 
 std::optional<PictureSize> HeaderSizeOfOtherFormats(const std::vector<unsigned char>& bytes) {
