@@ -9,6 +9,9 @@
 namespace {
 
 using namespace zenvor::formcli;
+
+// Seeds are whole numbers a double holds exactly, so a check can say where they end.
+constexpr double kLargestSeed = 9007199254740992.0;  // 2^53
 using zenvor::cli::FiniteNumber;
 using zenvor::cli::NumberIn;
 using zenvor::cli::ShownNumber;
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
         ->default_val("A4");
     stackApp->add_option("--pages", stack.pages, "pages")->check(WholeNumberIn(1, 10000))->default_val(20);
     stackApp->add_option("--seed", stack.seed, "random seed: the same seed, the same students")
+        ->check(WholeNumberIn(0, kLargestSeed))
         ->default_val(1);
     stackApp->add_option("--out", stack.out, "PDF file to write")->required();
 
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
         ->check(WholeNumberIn(1, 10000))
         ->default_val(1);
-    photoApp->add_option("--seed", photo.seed, "random seed: the same seed, the same frames")->default_val(1);
+    photoApp->add_option("--seed", photo.seed, "random seed: the same seed, the same frames")
+        ->check(WholeNumberIn(0, kLargestSeed))->default_val(1);
     photoApp->add_option("--out", photo.out, "folder to write the frames into")->required();
     photoApp->add_option("--format", photo.format, "frame file format")
         ->check(CLI::IsMember({"png", "jpg"}))
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
         ->default_val("clean");
     videoApp->add_option("--seconds", video.seconds, "length")->check(NumberIn(0.1, 600))->default_val(6);
     videoApp->add_option("--fps", video.fps, "frames per second")->check(NumberIn(1, 120))->default_val(30);
-    videoApp->add_option("--seed", video.seed, "random seed")->default_val(1);
+    videoApp->add_option("--seed", video.seed, "random seed")
+        ->check(WholeNumberIn(0, kLargestSeed))->default_val(1);
     videoApp->add_option("--out", video.out, "video file (.avi)")->required();
     videoApp->add_option("--size", video.size, "frame size: 640x480 or 1280x720")
         ->check(CLI::IsMember({"640x480", "1280x720"}))
@@ -132,7 +138,8 @@ int main(int argc, char** argv) {
     classApp->add_option("--level", klass.level, "picture difficulty")
         ->check(CLI::IsMember({"clean", "normal", "hard"}))
         ->default_val("normal");
-    classApp->add_option("--seed", klass.seed, "random seed")->default_val(1);
+    classApp->add_option("--seed", klass.seed, "random seed")
+        ->check(WholeNumberIn(0, kLargestSeed))->default_val(1);
     classApp->add_option("--out", klass.out, "folder to write the photos into")->required();
 
     if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;

@@ -1,6 +1,7 @@
 #include "decode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -73,7 +74,7 @@ int exifOrientation(const jpeg_saved_marker_ptr markers) {
     return 1;
 }
 
-cv::Mat turnUpright(cv::Mat rgb, int orientation) {
+cv::Mat turnUpright(cv::Mat rgb, int orientation) {  // any channel count
     cv::Mat out;
     switch (orientation) {
         case 2: cv::flip(rgb, out, 1); return out;
@@ -88,8 +89,8 @@ cv::Mat turnUpright(cv::Mat rgb, int orientation) {
 }
 
 // Kept apart from anything with a destructor: longjmp skips them.
-bool decodeJpegRgb(const std::vector<unsigned char>& bytes, cv::Mat& rgb, int& orientation,
-                   JpegErrors& errors) {
+bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::Mat& rgba,
+                    int& orientation, int& reduction, JpegErrors& errors) {
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.emit_message = onJpegMessage;
@@ -102,17 +103,24 @@ bool decodeJpegRgb(const std::vector<unsigned char>& bytes, cv::Mat& rgb, int& o
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
-    errors.sizeRefusal = PictureSizeRefusal({double(info.image_width), double(info.image_height)});
+    // Straight to the reader's RGBA: no conversion pass over the picture afterwards.
+    info.out_color_space = JCS_EXT_RGBA;
+    reduction = JpegReduction(static_cast<int>(info.image_width),
+                              static_cast<int>(info.image_height), longSide);
+    // The header's size, as reduced, is checked before a row is decoded.
+    errors.sizeRefusal = PictureSizeRefusal({std::ceil(double(info.image_width) / reduction),
+                                             std::ceil(double(info.image_height) / reduction)});
     if (errors.sizeRefusal) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(reduction);
     jpeg_start_decompress(&info);
     orientation = exifOrientation(info.marker_list);
-    rgb.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC3);
+    rgba.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC4);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb.ptr<unsigned char>(static_cast<int>(info.output_scanline));
+        JSAMPROW row = rgba.ptr<unsigned char>(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -148,26 +156,26 @@ std::optional<std::vector<unsigned char>> readAll(std::istream& in, std::uintmax
 const std::string kTooLarge =
     "larger than " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, more than any picture this tool reads";
 
-Decoded decodeImageFile(const std::string& path) {
+Decoded decodeImageFile(const std::string& path, int longSide) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {{}, "cannot open the file", {}};
     const auto bytes = readAll(file, kMaxPictureFileBytes);
     if (!bytes) return {{}, "the file is " + kTooLarge, {}};
-    return DecodeImageBytes(*bytes);
+    return DecodeImageBytes(*bytes, longSide);
 }
 
-Decoded decodeStandardInput() {
+Decoded decodeStandardInput(int longSide) {
     const auto bytes = readAll(std::cin, kMaxPictureFileBytes);
     if (!bytes) return {{}, "standard input is " + kTooLarge, {}};
     if (bytes->empty()) return {{}, "nothing on standard input", {}};
-    return DecodeImageBytes(*bytes);
+    return DecodeImageBytes(*bytes, longSide);
 }
 
 }  // namespace
 
-Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes) {
+Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes, int longSide) {
     if (bytes.empty()) return {{}, "empty file", {}};
-    if (isJpeg(bytes)) return DecodeJpeg(bytes);
+    if (isJpeg(bytes)) return DecodeJpeg(bytes, longSide);
     if (isPng(bytes)) return DecodePng(bytes);
     if (isTiff(bytes)) return DecodeTiffBytes(bytes);
     // OpenCV decodes the rest, but only formats whose header size was checked here.
@@ -183,17 +191,26 @@ Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes) {
     return {ToRgba(decoded), {}, {}};
 }
 
-Decoded DecodeJpeg(const std::vector<unsigned char>& bytes) {
+int JpegReduction(int width, int height, int longSide) {
+    if (longSide <= 0) return 1;
+    const int side = std::max(width, height);
+    int reduction = 1;
+    while (reduction < 8 && side / (2 * reduction) >= longSide) reduction *= 2;
+    return reduction;
+}
+
+Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide) {
     Decoded out;
     JpegErrors errors{};
     errors.warnings = &out.warnings;
-    cv::Mat rgb;
+    cv::Mat rgba;
     int orientation = 1;
-    if (!decodeJpegRgb(bytes, rgb, orientation, errors)) {
+    if (!decodeJpegRgba(bytes, longSide, rgba, orientation, out.reduction, errors)) {
         out.error = errors.sizeRefusal ? *errors.sizeRefusal : "cannot decode the JPEG: " + errors.fatalText;
+        out.reduction = 1;
         return out;
     }
-    cv::cvtColor(turnUpright(rgb, orientation), out.rgba, cv::COLOR_RGB2RGBA);
+    out.rgba = turnUpright(std::move(rgba), orientation);
     return out;
 }
 
@@ -232,13 +249,13 @@ cv::Mat ToRgba(const cv::Mat& decoded) {
     return rgba;
 }
 
-Decoded DecodeStill(const Input& input) {
+Decoded DecodeStill(const Input& input, int longSide) {
     switch (input.kind) {
         case Input::Kind::PdfPage: return RenderPdfPage(input.path, input.page);
         case Input::Kind::TiffPage: return ReadTiffPage(input.path, input.page);
         case Input::Kind::Unreadable: return {{}, input.error, {}};
-        case Input::Kind::StandardInput: return decodeStandardInput();
-        default: return decodeImageFile(input.path);
+        case Input::Kind::StandardInput: return decodeStandardInput(longSide);
+        default: return decodeImageFile(input.path, longSide);
     }
 }
 

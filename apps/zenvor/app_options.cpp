@@ -76,6 +76,8 @@ ParsedOptions ParseOptions(int argc, char** argv, const std::vector<std::string>
         ->check(CLI::ExistingFile);
     cli.add_option("--shots", o.shots, "folder for the flow's screenshots (default: the current one)");
     cli.footer(SceneList(scenes));
+    // A wrong command line shows the whole usage: the options are what the user needs.
+    cli.failure_message(CLI::FailureMessage::help);
     parsed.exitCode = cli::ParseOrExit(cli, argc, argv);
     return parsed;
 }
