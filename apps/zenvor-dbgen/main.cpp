@@ -8,7 +8,7 @@
 
 #include "cli_usage.h"
 #include "catalogue/schema.h"
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 #include "source_files.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/database_location.h"
-#include "scan/screen/outbox_sender.h"
+#include "outbox/outbox_sender.h"
 
 #include "platform/net/block_until_done.h"
 #include "platform/net/curl_http_client.h"
@@ -70,38 +70,38 @@ LookupReply LookUpTest(HttpClient& http, const std::string& server, const std::s
     return InterpretLookupReply(response);
 }
 
-scan::UploadReply UploadReading(HttpClient& http, const std::string& server,
+outbox::UploadReply UploadReading(HttpClient& http, const std::string& server,
                                 const std::string& token, const std::string& code,
                                 const scan::SheetReading& r, std::string* error) {
-    const scan::ResultUpload values{r.answers.dogru,   r.answers.yanlis, r.answers.bos,
+    const outbox::ResultUpload values{r.answers.dogru,   r.answers.yanlis, r.answers.bos,
                                     r.answers.net,     r.answers.puan,   r.answers.answers,
                                     r.studentNo};
-    auto call = http.send(scan::BuildResultUpload(server + ApiPath(), token, code, values));
+    auto call = http.send(outbox::BuildResultUpload(server + ApiPath(), token, code, values));
     const HttpResponse& response = blockUntilDone(http, *call);
     if (error != nullptr) *error = response.error;
-    return scan::InterpretUploadReply(response);
+    return outbox::InterpretUploadReply(response);
 }
 
-std::string WithUploadJson(const std::string& jsonLine, const scan::UploadReply& reply,
+std::string WithUploadJson(const std::string& jsonLine, const outbox::UploadReply& reply,
                            bool waiting) {
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(jsonLine);
     nlohmann::ordered_json upload;
-    upload["ok"] = reply.outcome == scan::UploadReply::Outcome::Stored;
+    upload["ok"] = reply.outcome == outbox::UploadReply::Outcome::Stored;
     if (waiting) upload["waiting"] = true;
     upload["message"] = reply.message;
     j["upload"] = std::move(upload);
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string WithUploadText(const std::string& textLine, const scan::UploadReply& reply,
+std::string WithUploadText(const std::string& textLine, const outbox::UploadReply& reply,
                            bool waiting) {
-    const bool ok = reply.outcome == scan::UploadReply::Outcome::Stored;
+    const bool ok = reply.outcome == outbox::UploadReply::Outcome::Stored;
     return textLine + (ok ? ", upload ok: " : waiting ? ", upload waiting: " : ", upload failed: ") +
            reply.message;
 }
 
 Uploader::Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
-                   std::string code, std::unique_ptr<scan::Outbox> outbox, bool offline)
+                   std::string code, std::unique_ptr<outbox::Outbox> outbox, bool offline)
     : http_(std::move(http)), outbox_(std::move(outbox)),
       server_(std::move(server)), token_(std::move(token)), code_(std::move(code)), offline_(offline) {}
 
@@ -143,12 +143,12 @@ void SayWhyTheLookupFailed(const UploadOptions& options, const LookupReply& foun
                "writes one for the tools)\n";
 }
 
-std::unique_ptr<scan::Outbox> OpenOutbox(const UploadOptions& options, const EnvLookup& env,
+std::unique_ptr<outbox::Outbox> OpenOutbox(const UploadOptions& options, const EnvLookup& env,
                                          std::ostream& err) {
     const std::filesystem::path file =
-        options.outbox.empty() ? scan::OutboxFile(UserDataFolder(env)) : std::filesystem::path(options.outbox);
+        options.outbox.empty() ? outbox::OutboxFile(UserDataFolder(env)) : std::filesystem::path(options.outbox);
     try {
-        return std::make_unique<scan::Outbox>(file);
+        return std::make_unique<outbox::Outbox>(file);
     } catch (const std::exception& e) {
         err << "zenvor-scan: cannot open the outbox " << file.string() << ": " << e.what() << "\n";
         return nullptr;
@@ -156,18 +156,18 @@ std::unique_ptr<scan::Outbox> OpenOutbox(const UploadOptions& options, const Env
 }
 
 // Sends what earlier runs left in the outbox and says how it went.
-void SendEarlierResults(scan::Outbox& outbox, HttpClient& http, const std::string& server,
+void SendEarlierResults(outbox::Outbox& outbox, HttpClient& http, const std::string& server,
                         const std::string& token, std::ostream& err) {
     const int left = outbox.count();
     if (left == 0) return;
     // A refused result stays in the outbox (a session may have run out): say which.
-    const auto onReply = [&err](const scan::PendingUpload& p, const scan::UploadReply& reply,
+    const auto onReply = [&err](const outbox::PendingUpload& p, const outbox::UploadReply& reply,
                                 const HttpResponse&) {
-        if (reply.outcome == scan::UploadReply::Outcome::Refused)
+        if (reply.outcome == outbox::UploadReply::Outcome::Refused)
             err << "zenvor-scan: outbox: the result of student " << p.result.ogrenci_no << " for "
                 << p.code << " was refused: " << reply.message << "\n";
     };
-    const scan::DrainReport sent = scan::DrainOutbox(outbox, http, {server + ApiPath(), token}, onReply);
+    const outbox::DrainReport sent = outbox::DrainOutbox(outbox, http, {server + ApiPath(), token}, onReply);
     err << "zenvor-scan: outbox: " << left << " results left by earlier runs, " << sent.stored
         << " stored, " << sent.refused << " refused, " << sent.stillWaiting << " still waiting\n";
 }
@@ -209,7 +209,7 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
             << found.test.title2 << "\", " << found.test.answers.size() << " questions, type "
             << found.test.type << "\n";
     }
-    std::unique_ptr<scan::Outbox> outbox = OpenOutbox(options, env, err);
+    std::unique_ptr<outbox::Outbox> outbox = OpenOutbox(options, env, err);
     if (!outbox) return std::nullopt;
     if (!offline) SendEarlierResults(*outbox, *client, server, *token, err);
     return Uploader(std::move(client), server, *token, options.qr, std::move(outbox), offline);
@@ -217,25 +217,25 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
 
 UploadFate Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
     const scan::SheetReading& r = outcome.reading;
-    const scan::ResultUpload values{r.answers.dogru, r.answers.yanlis, r.answers.bos,
+    const outbox::ResultUpload values{r.answers.dogru, r.answers.yanlis, r.answers.bos,
                                     r.answers.net,   r.answers.puan,   r.answers.answers,
                                     r.studentNo};
-    const scan::PendingUpload kept =
-        outbox_->add(code_, values, scan::NewUploadId(*random_), clock_.now());
+    const outbox::PendingUpload kept =
+        outbox_->add(code_, values, outbox::NewUploadId(*random_), clock_.now());
     if (offline_) {
         ++waitingFromThisRun_;
-        const scan::UploadReply reply{scan::UploadReply::Outcome::Failed,
+        const outbox::UploadReply reply{outbox::UploadReply::Outcome::Failed,
                                       "kept in the outbox until the network is back, " +
                                           std::to_string(outbox_->count()) + " waiting"};
         line = json ? WithUploadJson(line, reply, true) : WithUploadText(line, reply, true);
         return UploadFate::Waiting;
     }
-    auto call = http_->send(scan::BuildPendingUpload(server_ + ApiPath(), token_, kept));
+    auto call = http_->send(outbox::BuildPendingUpload(server_ + ApiPath(), token_, kept));
     const HttpResponse& response = blockUntilDone(*http_, *call);
-    scan::UploadReply reply = scan::InterpretUploadReply(response);
+    outbox::UploadReply reply = outbox::InterpretUploadReply(response);
     // Anything but stored stays, a refusal too: the session may have run out.
-    const bool stored = reply.outcome == scan::UploadReply::Outcome::Stored;
-    const bool waiting = reply.outcome == scan::UploadReply::Outcome::Failed;
+    const bool stored = reply.outcome == outbox::UploadReply::Outcome::Stored;
+    const bool waiting = reply.outcome == outbox::UploadReply::Outcome::Failed;
     if (stored)
         outbox_->remove(kept.id);
     else

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/fakes/fixed_clock.h"
-#include "scan/screen/outbox.h"
+#include "outbox/outbox.h"
 #include "scan_screen/scan_fixture.h"
 #include "server/harness.h"
 
@@ -36,9 +36,9 @@ TEST(CliOutbox, ResultsLeftByEarlierRunsAreSentFirstAndOnce) {
     {
         // An earlier run stored one of these before its reply was lost, and never
         // heard of the other; both wait.
-        scan::Outbox outbox(dir / "outbox.sqlite");
+        outbox::Outbox outbox(dir / "outbox.sqlite");
         FixedClock clock;
-        const scan::ResultUpload earlier{3, 1, 16, 2.75, 13.75, "ABC", "111"};
+        const outbox::ResultUpload earlier{3, 1, 16, 2.75, 13.75, "ABC", "111"};
         outbox.add("ZNV-20-0001", earlier, "earlier-1", clock.now());
         outbox.add("ZNV-20-0001", {4, 0, 16, 4, 20, "ABCD", "222"}, "earlier-2", clock.now());
         srv.post("/controller/soru_havuzu/api.php",
@@ -74,7 +74,7 @@ TEST(CliOutbox, ResultsLeftByEarlierRunsAreSentFirstAndOnce) {
     EXPECT_EQ(results[2].studentNo, "111");
     EXPECT_EQ(results[1].studentNo, "222");
     EXPECT_EQ(results[0].studentNo, "54321");
-    EXPECT_EQ(scan::Outbox(dir / "outbox.sqlite").count(), 0);
+    EXPECT_EQ(outbox::Outbox(dir / "outbox.sqlite").count(), 0);
     fs::remove_all(dir);
 }
 
@@ -120,7 +120,7 @@ TEST(CliOutbox, WithTheServerDownAndAKeyTheResultsWaitForTheNetwork) {
     EXPECT_EQ(withoutKey, 1) << refused;
     EXPECT_NE(refused.find("with --key (and --type) the sheets are read and graded anyway"), std::string::npos)
         << refused;
-    EXPECT_EQ(scan::Outbox(dir / "outbox.sqlite").count(), 0);
+    EXPECT_EQ(outbox::Outbox(dir / "outbox.sqlite").count(), 0);
 
     const auto [withKey, kept] = run(" --type 4 --key " + servertest::key(20));
     EXPECT_EQ(withKey, 0) << kept;
@@ -129,7 +129,7 @@ TEST(CliOutbox, WithTheServerDownAndAKeyTheResultsWaitForTheNetwork) {
               std::string::npos)
         << kept;
     EXPECT_NE(kept.find("1 results wait in the outbox for the network"), std::string::npos) << kept;
-    scan::Outbox outbox(dir / "outbox.sqlite");
+    outbox::Outbox outbox(dir / "outbox.sqlite");
     ASSERT_EQ(outbox.count(), 1);
     EXPECT_EQ(outbox.pending()[0].result.ogrenci_no, "54321");
     EXPECT_EQ(outbox.pending()[0].code, "ZNV-20-0001");
