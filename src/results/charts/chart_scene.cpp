@@ -56,6 +56,10 @@ void grafik::start() {
 
 void grafik::geri() { loadScene("sonuc"); }
 
+void grafik::onBackKey() {
+    if (!goBack()) geri();
+}
+
 void RegisterChartScene(SceneRegistry& registry) { registry.add<grafik>(kSceneName); }
 
 }  // namespace zenvor::charts

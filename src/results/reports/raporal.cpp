@@ -199,6 +199,14 @@ void raporal::panelKapat() { panel->hide(); }
 
 void raporal::clickBtnGeri() { loadScene("menu"); }
 
+void raporal::onBackKey() {
+    if (panel != nullptr && panel->shown()) {
+        panelKapat();
+    } else if (!goBack()) {
+        clickBtnGeri();
+    }
+}
+
 void RegisterReportsScene(SceneRegistry& registry) {
     registry.add(std::string(raporal::kSceneName), [](const Services& services) {
         return std::make_unique<raporal>(

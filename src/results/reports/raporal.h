@@ -43,6 +43,8 @@ public:
 
     // Each visit fetches the list again.
     void start() override;
+    // Closes the details panel; else back to the screen the user came from, else home.
+    void onBackKey() override;
     // Follows the outbox: says how many results wait, and fetches the list again
     // when one of them has been sent.
     void update(double frameSeconds) override;

@@ -82,6 +82,10 @@ void hesaplaView::gohome() {
     loadScene(hasScene(wanted) ? wanted : "menu");
 }
 
+void hesaplaView::onBackKey() {
+    if (!goBack()) gohome();
+}
+
 void hesaplaView::gografik() { loadScene("grafik"); }
 
 void RegisterScoreScene(SceneRegistry& registry) { registry.add<hesaplaView>(std::string(hesaplaView::kSceneName)); }

@@ -31,6 +31,8 @@ public:
 
     // Fixes the device identifier, shows the counts, clears the rows and asks for the score.
     void start() override;
+    // Back to the screen the user came from, else as "gohome".
+    void onBackKey() override;
 
     void SetScore();
     void ClearOldElement();
