@@ -28,6 +28,6 @@ inline constexpr const char* kKeptForLater = "Sonuç saklandı; bağlantı gelin
 
 // A sheet read on the scanning screen with no test to grade it against.
 inline constexpr const char* kNoTestToGrade = "Test seçilmedi";
-inline constexpr const char* kChooseTestByQr = "Notlamak için kitaptaki testin QR kodunu okutun.";
+inline constexpr const char* kChooseTestByQr = "Puanlamak için testin QR kodunu okutun.";
 
 }  // namespace zenvor::texts
