@@ -46,6 +46,9 @@ hesaplaView::hesaplaView(const Services& services)
 void hesaplaView::start() {
     const Services& s = services();
     uid_ = GetUniqueID(s.preferences, s.clock, s.random, s.log);
+    dogru = mydata().dogru;
+    yanlis = mydata().yanlis;
+    bos = mydata().bos;
     txtdogru->text = CountsLine(dogru, yanlis, bos);
     setText("emptyState", dogru + yanlis + bos > 0 ? "" : texts::kNoResultYet);
     ClearOldElement();
