@@ -32,7 +32,7 @@ td.k{font-weight:700;color:var(--good)}td.bar svg{width:160px}
 .good-bg{background:var(--good)}.fair-bg{background:var(--fair)}.poor-bg{background:var(--poor)}
 .note{color:var(--muted);font-size:.85em}
 td.file{max-width:14em;overflow:hidden;text-overflow:ellipsis}
-@media (max-width:600px){main{padding:10px}body{font-size:14px}th,td{padding:4px 5px}td.bar svg{width:110px}td.file{max-width:7em}}
+@media (max-width:600px){main{padding:8px}section{padding:8px}body{font-size:14px}th,td{padding:4px 3px}th{white-space:normal}td.bar svg{width:110px}td.file{max-width:7em}}
 )css";
 
 std::string Card(const std::string& value, const std::string& label) {
