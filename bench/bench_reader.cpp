@@ -12,6 +12,7 @@
 
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
+#include "scan/reader/registration.h"
 
 namespace {
 
@@ -165,6 +166,41 @@ void BM_ReadSheetAt(benchmark::State& state) {
 BENCHMARK(BM_ReadSheetAt)
     ->ArgsProduct({{0, 1, 2}, {1, -1}})
     ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond);
+
+// What the local registration of the grid and the reading from darkness add to a read:
+// the read with both against the same read without them, and the registration alone
+// (all three layouts' grids matched) against the warp and binarisation floor.
+void BM_LocalStages(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
+        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    ReadOptions with;
+    with.key = "ABCDEABCDEABCDEABCDE";
+    ReadOptions without = with;
+    without.registerGrid = false;
+    without.fromDarkness = false;
+    if (!corners || ReadSheetAt(frame, *corners, with).answers.dogru != 20) {
+        state.SkipWithError("fixture not read");
+        return;
+    }
+    if (state.range(1) == 0) {
+        Interleave(
+            state, [&] { benchmark::DoNotOptimize(ReadSheetAt(frame, *corners, without).answers.dogru); },
+            [&] { benchmark::DoNotOptimize(ReadSheetAt(frame, *corners, with).answers.dogru); });
+        state.SetLabel(SizeLabel(frame) + " read with both / without");
+    } else {
+        const cv::Mat corrected = TransformRawMatrix(frame, *corners);
+        Interleave(
+            state, [&] { benchmark::DoNotOptimize(ReadFloor(frame, *corners)); },
+            [&] { benchmark::DoNotOptimize(RegisterBestGrid(corrected, kLayouts[0]).registration.fit); });
+        state.SetLabel(SizeLabel(frame) + " registration / warp and binarisation");
+    }
+}
+BENCHMARK(BM_LocalStages)
+    ->ArgsProduct({{1}, {0, 1}})
+    ->ArgNames({"size", "registration"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

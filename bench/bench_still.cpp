@@ -60,9 +60,11 @@ struct Way {
     const char* name;
     bool guard;
     bool ladder;
-    bool whiteIsPaper = true;  // off only for the rules alone
+    bool whiteIsPaper = true;  // off only for the rules alone...
+    bool fromDarkness = true;  // ...as are reading from darkness
+    bool registerGrid = true;  // and the local registration of the grid
 };
-const Way kWays[] = {{"rules alone", false, false, false},
+const Way kWays[] = {{"rules alone", false, false, false, false, false},
                      {"guard", true, false},
                      {"ladder", false, true},
                      {"guard + ladder", true, true}};
@@ -71,6 +73,8 @@ scan::SheetReading ReadOne(const Photo& photo, const Way& way) {
     scan::ReadOptions options;
     options.guard = way.guard;
     options.whiteIsPaper = way.whiteIsPaper;
+    options.fromDarkness = way.fromDarkness;
+    options.registerGrid = way.registerGrid;
     options.key = std::string(scan::LayoutForCode(photo.truth.code)->capacity, 'A');
     return way.ladder ? scan::ReadStill(photo.rgba, options).reading
                       : scan::ReadSheet(photo.rgba, options);

@@ -11,7 +11,8 @@ namespace {
 // The paper's level is taken over a box wider than a filled bubble; darkness is capped
 // so that a firm mark weighs no more than a few rings.
 constexpr int kPaperBox = 31;
-constexpr float kDarknessCap = 20;
+constexpr double kDarknessCap = 20;
+constexpr double kDarknessScale = 12;  // 20 levels to 240
 // A row of bubbles is looked for within this part of the smaller pitch of where the rows
 // nearer the corners predict it: a bend moves neighbouring rows alike, and the grid,
 // periodic, would match a pitch off as well.
@@ -26,7 +27,7 @@ constexpr double kSlopeRidge = 0.5;
 constexpr double kClearlyBetter = 0.02;
 // The field: Gaussian-weighted mean of the band shifts and the corner marks' zeros.
 constexpr double kFieldSigma = 40;
-constexpr int kFieldNodesX = 41, kFieldNodesY = 32;
+constexpr int kFieldNodesX = 21, kFieldNodesY = 16;
 // Warping again pays only when some bubble moves this far, and only when the grid fits
 // the sheet better by this part.
 constexpr double kMoveFrom = 1.5;
@@ -65,13 +66,13 @@ double SpreadOf(const Layout& l) { return 0.3 * std::min(l.optionPitch, l.rowPit
 // box passes (nearly a Gaussian of `spread`), so that a ring and a filled bubble alike
 // peak at their middle.
 cv::Mat EvidenceMap(const cv::Mat& corrected, double spread) {
+    // In 8 bits throughout, darkness scaled up first so that the spreading keeps its detail.
     cv::Mat green, paper, dark;
     cv::extractChannel(corrected, green, 1);
-    green.convertTo(green, CV_32F);
     cv::blur(green, paper, cv::Size(kPaperBox, kPaperBox));
     cv::subtract(paper, green, dark);
-    cv::max(dark, 0, dark);
     cv::min(dark, kDarknessCap, dark);
+    dark *= kDarknessScale;
     const int side = std::max(3, static_cast<int>(2 * spread) | 1);
     for (int pass = 0; pass < 3; ++pass)
         cv::blur(dark, dark, cv::Size(side, side), cv::Point(-1, -1), cv::BORDER_CONSTANT);
@@ -83,7 +84,7 @@ double ScoreAt(const cv::Mat& evidence, const std::vector<PixelPoint>& points, s
     double sum = 0;
     for (size_t i = from; i < to; ++i) {
         const int x = points[i].x + dx, y = points[i].y + dy;
-        if (x >= 0 && y >= 0 && x < evidence.cols && y < evidence.rows) sum += evidence.at<float>(y, x);
+        if (x >= 0 && y >= 0 && x < evidence.cols && y < evidence.rows) sum += evidence.at<uchar>(y, x);
     }
     return sum;
 }
@@ -270,20 +271,28 @@ bool Smooth(const std::vector<GridShift>& shifts, const cv::Mat& field, double p
     return off[off.size() / 2] <= kSmoothWithin * pitch && off[off.size() * 9 / 10] <= 2 * kSmoothWithin * pitch;
 }
 
-// One box for every layout, so that their fits compare; another layout than the code's
-// is taken only when its grid, registered, fits this much better.
-constexpr double kCommonSpread = 6;
+// Another layout than the code's is taken only when its grid, registered, fits this much
+// better.
 constexpr double kOtherGridBetter = 1.25;
+// On a flat sheet another layout's grid is registered only when, as warped, it already
+// lies this much better than the code's.
+constexpr double kSuspect = 1.1;
 
 GridRegistration Register(const Layout& layout, const cv::Mat& evidence) {
     GridRegistration r;
     r.shifts = MatchRows(evidence, layout);
+    const double bubbles = 50.0 * (layout.columns + 1);
+    double farthest = 0;
+    for (const GridShift& s : r.shifts) farthest = std::max(farthest, cv::norm(s.shift));
+    if (farthest < kMoveFrom) {  // a flat sheet: no field to build
+        r.fit = FieldScore(evidence, layout, nullptr, nullptr) / bubbles;
+        return r;
+    }
     cv::Mat field = FieldOf(r.shifts);
     const double before = FieldScore(evidence, layout, nullptr, nullptr);
     const double after = FieldScore(evidence, layout, &field, &r.largest);
     r.moved = r.largest >= kMoveFrom && after > (1 + kBetterBy) * before &&
               Smooth(r.shifts, field, std::min(layout.optionPitch, layout.rowPitch));
-    const double bubbles = 50.0 * (layout.columns + 1);
     r.fit = (r.moved ? after : before) / bubbles;
     if (r.moved) r.field = std::move(field);
     return r;
@@ -299,21 +308,27 @@ GridRegistration RegisterGrid(const Layout& layout, const cv::Mat& corrected) {
 BestGrid RegisterBestGrid(const cv::Mat& corrected, const Layout& read) {
     BestGrid best;
     if (!IsSheetPicture(corrected)) return best;
-    const cv::Mat common = EvidenceMap(corrected, kCommonSpread);
-    double readFit = 0;
+    // The fits of every layout are taken on the code's layout's map, so that they compare.
+    const cv::Mat common = EvidenceMap(corrected, SpreadOf(read));
+    best = {&read, Register(read, common)};
+    // The other layouts' grids as they lie: registered only when the sheet is bent or one
+    // of them already lies better than the code's own.
+    const auto fitOf = [&](const Layout& l, const cv::Mat* field) {
+        return FieldScore(common, l, field, nullptr) / (50.0 * (l.columns + 1));
+    };
+    const double readFit = fitOf(read, best.registration.moved ? &best.registration.field : nullptr);
+    const double readAsWarped = fitOf(read, nullptr);
     BestGrid other;
+    double otherFit = 0;
     for (const Layout& l : kLayouts) {
+        if (&l == &read) continue;
+        if (!best.registration.moved && fitOf(l, nullptr) < kSuspect * readAsWarped) continue;
         GridRegistration r = Register(l, EvidenceMap(corrected, SpreadOf(l)));
-        r.fit = FieldScore(common, l, r.moved ? &r.field : nullptr, nullptr) / (50.0 * (l.columns + 1));
-        if (&l == &read) {
-            readFit = r.fit;
-            best = {&l, std::move(r)};
-        } else if (other.layout == nullptr || r.fit > other.registration.fit) {
-            other = {&l, std::move(r)};
-        }
+        if (!r.moved) continue;
+        const double fit = fitOf(l, &r.field);
+        if (other.layout == nullptr || fit > otherFit) other = {&l, std::move(r)}, otherFit = fit;
     }
-    if (other.layout != nullptr && other.registration.moved && other.registration.fit > kOtherGridBetter * readFit)
-        return other;
+    if (other.layout != nullptr && otherFit > kOtherGridBetter * readFit) return other;
     return best;
 }
 
