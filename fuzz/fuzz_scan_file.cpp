@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include <opencv2/core/utils/logger.hpp>
 #include <unistd.h>
 
 #include "fuzz/scan_file_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path folder = [] {
+        cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
         auto f = std::filesystem::temp_directory_path() / ("zenvor-fuzz-scan-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         return f;
