@@ -27,7 +27,8 @@ constexpr std::array<std::string_view, 4> kFormSizes{"A5", "A4", "S20", "S15"};
 
 }  // namespace
 
-ScanManager::ScanManager(const Services& services) : Scene(services) {
+ScanManager::ScanManager(const Services& services, outbox::OutboxService* outbox)
+    : Scene(services), outbox_(outbox) {
     useLayout(kSceneName);
     bindLayout();
     readValues();
@@ -351,8 +352,10 @@ Routine ScanManager::ONOOKU_Zvr(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[0
 Routine ScanManager::ONOOKU_Zvr30(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[1], o, r); }
 Routine ScanManager::ONOOKU_Zvr40(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[2], o, r); }
 
-void RegisterScanScene(SceneRegistry& registry) {
-    registry.add<ScanManager>(std::string(ScanManager::kSceneName));
+void RegisterScanScene(SceneRegistry& registry, outbox::OutboxService* outbox) {
+    registry.add(std::string(ScanManager::kSceneName), [outbox](const Services& services) {
+        return std::make_unique<ScanManager>(services, outbox);
+    });
 }
 
 }  // namespace zenvor::scan
