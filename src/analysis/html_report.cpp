@@ -1,6 +1,7 @@
 #include "analysis/html_report.h"
 
-#include "analysis/number_format.h"
+#include "text/decimal.h"
+#include "text/html.h"
 #include "analysis/svg_charts.h"
 
 namespace zenvor::analysis {
@@ -41,20 +42,20 @@ std::string Card(const std::string& value, const std::string& label) {
 std::string Summary(const TestStats& t, const ReportWords& w) {
     const std::string k = std::to_string(t.questions);
     return "<div class=\"cards\">" + Card(std::to_string(t.students), w.students) +
-           Card(k, w.questions) + Card(Fixed(t.mean, 2) + " / " + k, w.meanRight) +
-           Card(Fixed(t.spread, 2), w.standardDeviation) +
+           Card(k, w.questions) + Card(text::Fixed(t.mean, 2) + " / " + k, w.meanRight) +
+           Card(text::Fixed(t.spread, 2), w.standardDeviation) +
            Card(std::to_string(t.lowest) + " – " + std::to_string(t.highest), w.lowestHighest) +
-           Card(Fixed(t.meanPuan, 1), w.meanScore) + Card(FixedOr(t.kr20, 2, "–"), w.reliability) +
+           Card(text::Fixed(t.meanPuan, 1), w.meanScore) + Card(text::FixedOr(t.kr20, 2, "–"), w.reliability) +
            "</div>";
 }
 
 std::string QuestionRow(const QuestionStats& q, int students, const ReportWords& w) {
     std::string row = "<tr><td>" + std::to_string(q.number) + "</td><td class=\"k l\">" +
-                      EscapeHtml(std::string(1, q.key)) + "</td><td>" +
-                      Fixed(100 * q.shareRight, 0) + "%</td><td class=\"" +
+                      text::EscapeHtml(std::string(1, q.key)) + "</td><td>" +
+                      text::Fixed(100 * q.shareRight, 0) + "%</td><td class=\"" +
                       DiscriminationClass(q.discrimination) + "\">" +
-                      FixedOr(q.discrimination, 2, "–") + "</td><td>" +
-                      FixedOr(q.pointBiserial, 2, "–") + "</td>";
+                      text::FixedOr(q.discrimination, 2, "–") + "</td><td>" +
+                      text::FixedOr(q.pointBiserial, 2, "–") + "</td>";
     for (std::size_t j = 0; j < q.chosen.size(); ++j) {
         const bool key = "ABCDE"[j] == q.key;
         row += std::string("<td") + (key ? " class=\"k\"" : "") + ">" +
@@ -81,11 +82,11 @@ std::string RankingTable(const std::vector<StudentRank>& ranking, const ReportWo
     std::string rows;
     for (const StudentRank& r : ranking)
         rows += "<tr><td>" + std::to_string(r.rank) + "</td><td class=\"l\">" +
-                EscapeHtml(r.studentNo.empty() ? w.noNumber : r.studentNo) +
-                "</td><td class=\"l note\">" + EscapeHtml(r.name) + "</td><td>" +
+                text::EscapeHtml(r.studentNo.empty() ? w.noNumber : r.studentNo) +
+                "</td><td class=\"l note\">" + text::EscapeHtml(r.name) + "</td><td>" +
                 std::to_string(r.right) + "</td><td>" + std::to_string(r.wrong) + "</td><td>" +
-                std::to_string(r.blank) + "</td><td>" + Fixed(r.net, 2) + "</td><td>" +
-                Fixed(r.puan, 2) + "</td></tr>";
+                std::to_string(r.blank) + "</td><td>" + text::Fixed(r.net, 2) + "</td><td>" +
+                text::Fixed(r.puan, 2) + "</td></tr>";
     return "<div class=\"scroll\"><table><thead><tr><th>#</th>" + Th(w.colStudentNo, true) +
            Th(w.colSheet, true) + Th(w.colRight) + Th(w.colWrong) + Th(w.colBlank) + Th(w.colNet) +
            Th(w.colScore) + "</tr></thead><tbody>" + rows + "</tbody></table></div>";
@@ -103,30 +104,15 @@ std::string Explanation(const TestStats& t, const ReportWords& w) {
 
 }  // namespace
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string HtmlReport(const ItemAnalysis& a, const ReportHeading& heading) {
     const ReportWords& w = heading.words != nullptr ? *heading.words : EnglishWords();
-    const std::string title = EscapeHtml(heading.title.empty() ? w.defaultTitle : heading.title);
+    const std::string title = text::EscapeHtml(heading.title.empty() ? w.defaultTitle : heading.title);
     std::string page = std::string("<!DOCTYPE html>\n<html lang=\"") + w.htmlLang +
                        "\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>" + title + "</title><style>" + kStyle + "</style></head><body><main>\n<h1>" +
                        title + "</h1>";
-    if (!heading.subtitle.empty()) page += "<p class=\"sub\">" + EscapeHtml(heading.subtitle) + "</p>";
+    if (!heading.subtitle.empty()) page += "<p class=\"sub\">" + text::EscapeHtml(heading.subtitle) + "</p>";
     page += Summary(a.test, w);
     page += std::string("\n<section><h2>") + w.scoresHeading + "</h2>" + ScoreHistogramSvg(a.test.histogram, w) +
             "<p class=\"note\">" + w.scoresNote + "</p></section>";

@@ -6,7 +6,6 @@
 #include "analysis/csv_report.h"
 #include "analysis/html_report.h"
 #include "analysis/item_analysis.h"
-#include "analysis/number_format.h"
 
 namespace zenvor::analysis {
 namespace {
@@ -88,14 +87,6 @@ TEST(HtmlReport, TextFromTheSheetsIsEscaped) {
 TEST(HtmlReport, ASheetWithoutANumberIsNamedSo) {
     const ItemAnalysis a = AnalyseItems("A", {{"x.png", "", "A", 1, 100}});
     EXPECT_NE(HtmlReport(a, {}).find("(no number)"), std::string::npos);
-}
-
-TEST(NumberFormat, FixedDecimalsWithAPointAndNoNegativeZero) {
-    struct Case { double value; int decimals; const char* text; };
-    for (const Case& c : {Case{0.3077, 2, "0.31"}, Case{-0.0001, 2, "0.00"}, Case{-0.196, 3, "-0.196"},
-                          Case{12, 2, "12.00"}, Case{0.5, 0, "0"}}) {
-        EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value;
-    }
 }
 
 }  // namespace
