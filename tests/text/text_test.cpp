@@ -59,16 +59,26 @@ TEST(CsvField, AQuoteCommaOrLineBreakStaysInItsCell) {
 TEST(NumberFormat, FixedDecimalsWithAPointAndNoNegativeZero) {
     struct Case { double value; int decimals; const char* text; };
     for (const Case& c : {Case{0.3077, 2, "0.31"}, Case{-0.0001, 2, "0.00"}, Case{-0.196, 3, "-0.196"},
-                          Case{12, 2, "12.00"}, Case{0.5, 0, "0"}, Case{-0.0, 2, "0.00"},
-                          Case{-0.25, 2, "-0.25"}, Case{-0.004, 2, "0.00"}, Case{-0.005001, 2, "-0.01"},
-                          Case{1e9, 1, "1000000000.0"}}) {
+                          Case{12, 2, "12.00"}, Case{-0.0, 2, "0.00"}, Case{-0.25, 2, "-0.25"},
+                          Case{1e9, 1, "1000000000.0"}, Case{1e16, 2, "10000000000000000.00"}}) {
         EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value;
     }
     EXPECT_EQ(Fixed(std::numeric_limits<double>::quiet_NaN(), 2), "nan");
     EXPECT_EQ(Fixed(std::numeric_limits<double>::infinity(), 2), "inf");
     EXPECT_EQ(Fixed(-std::numeric_limits<double>::infinity(), 2), "-inf");
     EXPECT_EQ(FixedOr(std::nullopt, 2, "-"), "-");
-    EXPECT_EQ(FixedOr(0.125, 2, "-"), "0.12");  // the double 0.125 is a tie: to even
+    EXPECT_EQ(FixedOr(0.3077, 1, "-"), "0.3");
+}
+
+// Halves go up, as a teacher rounds, also where binary holds the half a hair under.
+TEST(NumberFormat, HalvesRoundAwayFromZero) {
+    struct Case { double value; int decimals; const char* text; };
+    for (const Case& c : {Case{0.5, 0, "1"}, Case{12.5, 0, "13"}, Case{100 * 0.125, 0, "13"},
+                          Case{0.125, 2, "0.13"}, Case{1.005, 2, "1.01"}, Case{2.675, 2, "2.68"},
+                          Case{-12.5, 0, "-13"}, Case{12.49, 0, "12"}, Case{-0.004, 2, "0.00"},
+                          Case{-0.005, 2, "-0.01"}, Case{26.875, 2, "26.88"}, Case{0.625, 2, "0.63"}}) {
+        EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
+    }
 }
 
 // Replaces the global C++ and C locales with ones whose decimal point is a comma.
@@ -85,8 +95,7 @@ TEST(NumberFormat, TwoDecimalsAsTheServersTakeThemInAnyLocale) {
     CommaLocale comma;
     const std::pair<double, const char*> rows[] = {
         {12, "12.00"}, {9.25, "9.25"}, {17 - 1.0 / 3, "16.67"}, {0, "0.00"}, {100, "100.00"},
-        {2.675, "2.67"} /* the double just below 2.675 */,
-        {static_cast<double>(16.675f), "16.67"} /* a float net, widened exactly: just below */};
+        {2.675, "2.68"} /* a half, though the double is a hair under */};
     for (const auto& [value, text] : rows) EXPECT_EQ(TwoDecimals(value), text) << value;
 }
 

@@ -54,6 +54,11 @@ public:
     void GeriBtn();
     void sonucGoster();
     void raporal();
+    // A sheet read without a test: the QR screen, where the test is chosen.
+    void qrOku();
+    // The back key: the web pages as "Geri" when the user came from them, else the
+    // screen the user came from (the home screen).
+    void onBackKey() override;
     // Upload buttons (result_upload.cpp).
     void sendResult();
     void openPanel();
@@ -91,6 +96,8 @@ public:
     Label* ogrencino;
     Label* incelemeText;  // how many questions want a look, and which
     Group* sonucPanel;
+    Button* gonderButton = nullptr;  // offered only for a graded sheet
+    Button* qrOkuButton = nullptr;   // offered in its place when there is no test
     Group* raporalBtn;
     Group* yenioptikBtn;
     // Results of the last read.
@@ -143,6 +150,8 @@ private:
     // Whether frames whose geometry is not a real sheet's are dropped (a setting, on by default).
     bool misreadGuard() const;
     void ShowResult(const cv::Mat& resultPicture);
+    // The counts of a graded sheet, or what was read and that no test is chosen.
+    void ShowReading();
 
     // Agreement across frames (agreement_screen.cpp): true once enough nearby frames
     // read this frame's sheet alike; a frame without a sheet comes with no corners.
