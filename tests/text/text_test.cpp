@@ -43,7 +43,7 @@ TEST(PercentEncode, OnlyUnreservedBytesStay) {
     for (const Case& c : cases) EXPECT_EQ(PercentEncode(c.in), c.out) << c.name;
 }
 
-TEST(CsvField, AQuoteCommaOrLineBreakStaysInItsCell) {
+TEST(CsvField, AQuoteCommaOrLineBreakStaysInItsCellAndAFormulaIsText) {
     struct Case { const char* name; std::string in; std::string out; };
     const Case cases[] = {
         {"plain", "abc", "\"abc\""},
@@ -52,6 +52,13 @@ TEST(CsvField, AQuoteCommaOrLineBreakStaysInItsCell) {
         {"quote doubled", "say \"hi\"", "\"say \"\"hi\"\"\""},
         {"line break", "a\nb", "\"a\nb\""},
         {"only a quote", "\"", "\"\"\"\""},
+        {"formula", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"plus", "+1", "\"'+1\""},
+        {"minus", "-1+2", "\"'-1+2\""},
+        {"at", "@SUM(A1)", "\"'@SUM(A1)\""},
+        {"tab", "\t=1", "\"'\t=1\""},
+        {"carriage return", "\r=1", "\"'\r=1\""},
+        {"formula sign later is plain", "a=1", "\"a=1\""},
     };
     for (const Case& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.name;
 }
