@@ -85,6 +85,7 @@ cv::Mat turnUpright(cv::Mat rgb, int orientation) {  // any channel count
 }
 
 // Kept apart from anything with a destructor: longjmp skips them.
+// `reduction` 0: the one JpegReduction picks for `longSide`.
 bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::Mat& rgba,
                     int& orientation, int& reduction, JpegErrors& errors) {
     jpeg_decompress_struct info;
@@ -101,8 +102,9 @@ bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::M
     jpeg_read_header(&info, TRUE);
     // Straight to the reader's RGBA: no conversion pass over the picture afterwards.
     info.out_color_space = JCS_EXT_RGBA;
-    reduction = JpegReduction(static_cast<int>(info.image_width),
-                              static_cast<int>(info.image_height), longSide);
+    if (reduction == 0)
+        reduction = JpegReduction(static_cast<int>(info.image_width),
+                                  static_cast<int>(info.image_height), longSide);
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(reduction);
     jpeg_start_decompress(&info);
@@ -126,7 +128,25 @@ bool isJpeg(const std::vector<unsigned char>& bytes) {
     return bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-Decoded decodeImageFile(const std::string& path, int longSide) {
+// `reduction` 0: the one JpegReduction picks for `longSide`.
+Decoded decodeJpeg(const std::vector<unsigned char>& bytes, int longSide, int reduction) {
+    Decoded out;
+    out.reduction = reduction;
+    JpegErrors errors{};
+    errors.warnings = &out.warnings;
+    cv::Mat rgba;
+    int orientation = 1;
+    if (!decodeJpegRgba(bytes, longSide, rgba, orientation, out.reduction, errors)) {
+        out.error = "cannot decode the JPEG: " + errors.fatalText;
+        out.reduction = 1;
+        return out;
+    }
+    out.rgba = turnUpright(std::move(rgba), orientation);
+    return out;
+}
+
+// `reduction` 0: JPEGs reduced as `longSide` asks; otherwise by `reduction`.
+Decoded decodeImageFile(const std::string& path, int longSide, int reduction) {
     Decoded out;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -139,7 +159,7 @@ Decoded decodeImageFile(const std::string& path, int longSide) {
         out.error = "empty file";
         return out;
     }
-    if (isJpeg(bytes)) return DecodeJpeg(bytes, longSide);
+    if (isJpeg(bytes)) return decodeJpeg(bytes, longSide, reduction);
     if (isPng(bytes)) return DecodePng(bytes);
     cv::Mat decoded;
     try {
@@ -149,6 +169,15 @@ Decoded decodeImageFile(const std::string& path, int longSide) {
     if (decoded.empty()) out.error = "not an image this tool can decode";
     else out.rgba = ToRgba(decoded);
     return out;
+}
+
+Decoded decodeStill(const Input& input, int longSide, int reduction) {
+    switch (input.kind) {
+        case Input::Kind::PdfPage: return RenderPdfPage(input.path, input.page);
+        case Input::Kind::TiffPage: return ReadTiffPage(input.path, input.page);
+        case Input::Kind::Unreadable: return {{}, input.error, {}};
+        default: return decodeImageFile(input.path, longSide, reduction);
+    }
 }
 
 }  // namespace
@@ -162,18 +191,11 @@ int JpegReduction(int width, int height, int longSide) {
 }
 
 Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide) {
-    Decoded out;
-    JpegErrors errors{};
-    errors.warnings = &out.warnings;
-    cv::Mat rgba;
-    int orientation = 1;
-    if (!decodeJpegRgba(bytes, longSide, rgba, orientation, out.reduction, errors)) {
-        out.error = "cannot decode the JPEG: " + errors.fatalText;
-        out.reduction = 1;
-        return out;
-    }
-    out.rgba = turnUpright(std::move(rgba), orientation);
-    return out;
+    return decodeJpeg(bytes, longSide, 0);
+}
+
+Decoded DecodeJpegReduced(const std::vector<unsigned char>& bytes, int reduction) {
+    return decodeJpeg(bytes, 0, reduction);
 }
 
 Decoded DecodePng(const std::vector<unsigned char>& bytes) {
@@ -206,13 +228,10 @@ cv::Mat ToRgba(const cv::Mat& decoded) {
     return rgba;
 }
 
-Decoded DecodeStill(const Input& input, int longSide) {
-    switch (input.kind) {
-        case Input::Kind::PdfPage: return RenderPdfPage(input.path, input.page);
-        case Input::Kind::TiffPage: return ReadTiffPage(input.path, input.page);
-        case Input::Kind::Unreadable: return {{}, input.error, {}};
-        default: return decodeImageFile(input.path, longSide);
-    }
+Decoded DecodeStill(const Input& input, int longSide) { return decodeStill(input, longSide, 0); }
+
+Decoded DecodeStillReduced(const Input& input, int reduction) {
+    return decodeStill(input, 0, reduction);
 }
 
 }  // namespace zenvor::cli

@@ -17,15 +17,24 @@ struct Decoded {
     int reduction = 1;                  // the picture is the input's size divided by this
 };
 
+// A still's long side the marks are first searched for at: a 12-megapixel JPEG is
+// decoded a quarter of its size, 1008 x 756, about the cost of a 720p frame.
+inline constexpr int kStillLongSide = 1000;
+
 // An image file, a PDF page or a TIFF page. Not for videos or cameras. With
 // `longSide` above 0, a JPEG whose long side is at least twice that is decoded
 // reduced (libjpeg's DCT scaling by 2, 4 or 8, nearly free) to the smallest picture
 // whose long side is still `longSide` or more; other pictures come whole.
 Decoded DecodeStill(const Input& input, int longSide = 0);
 
+// The same, a JPEG reduced by `reduction` (1, 2, 4 or 8) whatever its size.
+Decoded DecodeStillReduced(const Input& input, int reduction);
+
 // A JPEG in memory through libjpeg, its warnings collected instead of printed, the
 // picture turned as its EXIF orientation says; reduced as DecodeStill says.
 Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide = 0);
+
+Decoded DecodeJpegReduced(const std::vector<unsigned char>& bytes, int reduction);
 
 // The reduction DecodeStill picks for a `width` x `height` JPEG: 1, 2, 4 or 8.
 int JpegReduction(int width, int height, int longSide);
