@@ -194,13 +194,16 @@ scan::ReadOptions KeyedFor(const form::FrameTruth& truth) {
     return options;
 }
 
-// zenvor-scan's reading of a JPEG still, with the guard and the ladder.
-scan::SheetReading ReadJpeg(const JpegPhoto& p) {
+// zenvor-scan's reading of a JPEG still, with the guard and the ladder, its working
+// pictures kept from photo to photo as a zenvor-scan worker keeps them.
+scan::SheetReading ReadJpeg(const JpegPhoto& p, scan::ReadBuffers& buffers) {
     cli::Decoded decoded = cli::DecodeJpeg(p.bytes, cli::kStillLongSide);
     const scan::ReducedPhoto photo{std::move(decoded.rgba), decoded.reduction, [&](int reduction) {
         return cli::DecodeJpegReduced(p.bytes, reduction).rgba;
     }};
-    return scan::ReadReducedStill(photo, KeyedFor(p.truth)).reading;
+    scan::ReadOptions options = KeyedFor(p.truth);
+    options.buffers = &buffers;
+    return scan::ReadReducedStill(photo, options).reading;
 }
 
 // The same decoded whole, as large photos were read before.
@@ -226,6 +229,7 @@ void PrintJpegTable(int count) {
         int reduction = 1;
         double wholeMs = 0;
         int wholeRight = 0;
+        scan::ReadBuffers buffers;
         for (const JpegPhoto& p : photos) {
             long faults = MinorFaults();
             auto start = Clock::now();
@@ -237,7 +241,7 @@ void PrintJpegTable(int count) {
 
             faults = MinorFaults();
             start = Clock::now();
-            const scan::SheetReading r = ReadJpeg(p);
+            const scan::SheetReading r = ReadJpeg(p, buffers);
             tally.ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             oursFaults += MinorFaults() - faults;
             if (!r.read) ++tally.notRead;

@@ -13,8 +13,11 @@ std::vector<ScanOutcome> ScanAll(const std::vector<Input>& inputs, const ScanOpt
     std::vector<ScanOutcome> outcomes(inputs.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
+        scan::ReadBuffers buffers;  // this thread's, kept from input to input
+        ScanOptions mine = options;
+        mine.read.buffers = &buffers;
         for (std::size_t i; (i = next++) < inputs.size();) {
-            outcomes[i] = ScanInput(inputs[i], options);
+            outcomes[i] = ScanInput(inputs[i], mine);
             if (onScanned) onScanned(i, outcomes[i]);
         }
     };

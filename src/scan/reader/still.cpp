@@ -58,17 +58,18 @@ SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
         search.c1 = rung.c1, search.c2 = rung.c2, search.b = rung.b;
         return ReadSheet(rgbaFrame, search);
     }
-    cv::Mat copy;
+    ReadBuffers fresh;
+    ReadBuffers& work = options.buffers != nullptr ? *options.buffers : fresh;
+    cv::Mat& copy = work.rescaled;
     // Halving by area averages noise away at little cost; other factors interpolate.
     cv::resize(rgbaFrame, copy, cv::Size(), rung.scale, rung.scale,
                rung.scale == 0.5 ? cv::INTER_AREA : cv::INTER_LINEAR);
     if (rung.sharpen > 0) {
         // Unsharp mask: edges that blur has spread thin stand out again.
-        cv::Mat soft;
-        cv::GaussianBlur(copy, soft, cv::Size(), 2 * rung.scale);
-        cv::addWeighted(copy, 1 + rung.sharpen, soft, -rung.sharpen, 0, copy);
+        cv::GaussianBlur(copy, work.soft, cv::Size(), 2 * rung.scale);
+        cv::addWeighted(copy, 1 + rung.sharpen, work.soft, -rung.sharpen, 0, copy);
     }
-    std::vector<cv::Point2d> marks = FindNestedSquares(copy, rung.c1, rung.c2, rung.b);
+    std::vector<cv::Point2d> marks = FindNestedSquares(copy, rung.c1, rung.c2, rung.b, &work.marks);
     // Pixel centres: copy pixel x covers photo pixels from x / scale to (x + 1) / scale.
     for (cv::Point2d& m : marks) m = (m + cv::Point2d(0.5, 0.5)) / rung.scale - cv::Point2d(0.5, 0.5);
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
