@@ -7,7 +7,7 @@
 #include <string>
 
 #include "catalogue/schema.h"
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 #include "source_files.h"
 
 namespace fs = std::filesystem;

@@ -73,8 +73,6 @@ int main(int argc, char** argv) {
     app::RealPlatform platform(args.platform);
     mydata().ftest = args.test;
     HeadlessDevice device;
-    SceneRegistry registry;
-    app::RegisterAllScenes(registry);
     auto cameraError = std::make_shared<std::optional<int>>();
     CameraFactory watched = [&platform, cameraError](const CameraSettings& requested) {
         CameraSettings s = requested;
@@ -82,7 +80,10 @@ int main(int argc, char** argv) {
         return std::make_unique<WatchedCamera>(
             std::make_unique<OpenCvCameraSource>(s, platform.log), cameraError);
     };
-    Engine engine(platform.services(device, watched), registry);
+    const Services services = platform.services(device, watched);
+    SceneRegistry registry;
+    app::RegisterAllScenes(registry, platform.outbox.get());
+    Engine engine(services, registry);
     HeadlessRunner runner(engine);
     engine.loadScene(std::string(scan::ScanManager::kSceneName));
     runner.frames(1);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/database_location.h"
-#include "scan/screen/outbox_sender.h"
+#include "outbox/outbox_sender.h"
 
 #include "platform/net/block_until_done.h"
 #include "platform/net/curl_http_client.h"
@@ -70,34 +70,34 @@ LookupReply LookUpTest(HttpClient& http, const std::string& server, const std::s
     return InterpretLookupReply(response);
 }
 
-scan::UploadReply UploadReading(HttpClient& http, const std::string& server,
+outbox::UploadReply UploadReading(HttpClient& http, const std::string& server,
                                 const std::string& token, const std::string& code,
                                 const scan::SheetReading& r, std::string* error) {
-    const scan::ResultUpload values{r.answers.dogru,   r.answers.yanlis, r.answers.bos,
+    const outbox::ResultUpload values{r.answers.dogru,   r.answers.yanlis, r.answers.bos,
                                     r.answers.net,     r.answers.puan,   r.answers.answers,
                                     r.studentNo};
-    auto call = http.send(scan::BuildResultUpload(server + ApiPath(), token, code, values));
+    auto call = http.send(outbox::BuildResultUpload(server + ApiPath(), token, code, values));
     const HttpResponse& response = blockUntilDone(http, *call);
     if (error != nullptr) *error = response.error;
-    return scan::InterpretUploadReply(response);
+    return outbox::InterpretUploadReply(response);
 }
 
-std::string WithUploadJson(const std::string& jsonLine, const scan::UploadReply& reply) {
+std::string WithUploadJson(const std::string& jsonLine, const outbox::UploadReply& reply) {
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(jsonLine);
     nlohmann::ordered_json upload;
-    upload["ok"] = reply.outcome == scan::UploadReply::Outcome::Stored;
+    upload["ok"] = reply.outcome == outbox::UploadReply::Outcome::Stored;
     upload["message"] = reply.message;
     j["upload"] = std::move(upload);
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string WithUploadText(const std::string& textLine, const scan::UploadReply& reply) {
-    const bool ok = reply.outcome == scan::UploadReply::Outcome::Stored;
+std::string WithUploadText(const std::string& textLine, const outbox::UploadReply& reply) {
+    const bool ok = reply.outcome == outbox::UploadReply::Outcome::Stored;
     return textLine + (ok ? ", upload ok: " : ", upload failed: ") + reply.message;
 }
 
 Uploader::Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
-                   std::string code, std::unique_ptr<scan::Outbox> outbox)
+                   std::string code, std::unique_ptr<outbox::Outbox> outbox)
     : http_(std::move(http)), outbox_(std::move(outbox)),
       server_(std::move(server)), token_(std::move(token)), code_(std::move(code)) {}
 
@@ -149,11 +149,11 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     err << "zenvor-scan: test " << found.test.test_no << " \"" << found.test.title1 << " / "
         << found.test.title2 << "\", " << found.test.answers.size() << " questions, type "
         << found.test.type << "\n";
-    std::unique_ptr<scan::Outbox> outbox;
+    std::unique_ptr<outbox::Outbox> outbox;
     const std::filesystem::path outboxFile =
-        options.outbox.empty() ? scan::OutboxFile(UserDataFolder(env)) : std::filesystem::path(options.outbox);
+        options.outbox.empty() ? outbox::OutboxFile(UserDataFolder(env)) : std::filesystem::path(options.outbox);
     try {
-        outbox = std::make_unique<scan::Outbox>(outboxFile);
+        outbox = std::make_unique<outbox::Outbox>(outboxFile);
     } catch (const std::exception& e) {
         err << "zenvor-scan: cannot open the outbox " << outboxFile.string() << ": " << e.what()
             << "\n";
@@ -161,14 +161,14 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     }
     if (const int left = outbox->count(); left > 0) {
         // A refused result stays in the outbox (a session may have run out): say which.
-        const auto onReply = [&err](const scan::PendingUpload& p, const scan::UploadReply& reply,
+        const auto onReply = [&err](const outbox::PendingUpload& p, const outbox::UploadReply& reply,
                                     const HttpResponse&) {
-            if (reply.outcome == scan::UploadReply::Outcome::Refused)
+            if (reply.outcome == outbox::UploadReply::Outcome::Refused)
                 err << "zenvor-scan: outbox: the result of student " << p.result.ogrenci_no
                     << " for " << p.code << " was refused: " << reply.message << "\n";
         };
-        const scan::DrainReport sent =
-            scan::DrainOutbox(*outbox, *client, {server + ApiPath(), token}, onReply);
+        const outbox::DrainReport sent =
+            outbox::DrainOutbox(*outbox, *client, {server + ApiPath(), token}, onReply);
         err << "zenvor-scan: outbox: " << left << " results left by earlier runs, " << sent.stored
             << " stored, " << sent.refused << " refused, " << sent.stillWaiting << " still waiting\n";
     }
@@ -177,16 +177,16 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
 
 bool Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
     const scan::SheetReading& r = outcome.reading;
-    const scan::ResultUpload values{r.answers.dogru, r.answers.yanlis, r.answers.bos,
+    const outbox::ResultUpload values{r.answers.dogru, r.answers.yanlis, r.answers.bos,
                                     r.answers.net,   r.answers.puan,   r.answers.answers,
                                     r.studentNo};
-    const scan::PendingUpload kept =
-        outbox_->add(code_, values, scan::NewUploadId(*random_), clock_.now());
-    auto call = http_->send(scan::BuildPendingUpload(server_ + ApiPath(), token_, kept));
+    const outbox::PendingUpload kept =
+        outbox_->add(code_, values, outbox::NewUploadId(*random_), clock_.now());
+    auto call = http_->send(outbox::BuildPendingUpload(server_ + ApiPath(), token_, kept));
     const HttpResponse& response = blockUntilDone(*http_, *call);
-    scan::UploadReply reply = scan::InterpretUploadReply(response);
+    outbox::UploadReply reply = outbox::InterpretUploadReply(response);
     // Anything but stored stays, a refusal too: the session may have run out.
-    const bool stored = reply.outcome == scan::UploadReply::Outcome::Stored;
+    const bool stored = reply.outcome == outbox::UploadReply::Outcome::Stored;
     if (stored)
         outbox_->remove(kept.id);
     else
@@ -196,7 +196,7 @@ bool Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
     if (!stored)
         reply.message += "; kept in the outbox, " + std::to_string(outbox_->count()) + " waiting";
     line = json ? WithUploadJson(line, reply) : WithUploadText(line, reply);
-    return reply.outcome == scan::UploadReply::Outcome::Stored;
+    return reply.outcome == outbox::UploadReply::Outcome::Stored;
 }
 
 }  // namespace zenvor::cli

@@ -16,8 +16,8 @@
 #include "scan/reader/read_sheet.h"
 #include "platform/stores/system_random.h"
 #include "platform/stores/system_clock.h"
-#include "scan/screen/outbox.h"
-#include "scan/screen/upload_request.h"
+#include "outbox/outbox.h"
+#include "outbox/upload_request.h"
 #include "scan_input.h"
 
 namespace zenvor::cli {
@@ -44,15 +44,15 @@ std::string ResolveToken(const std::string& flag, const EnvLookup& env,
 // given, receives the transport or HTTP error text (empty when there was none).
 LookupReply LookUpTest(HttpClient& http, const std::string& server, const std::string& code,
                        const std::string& token, std::string* error = nullptr);
-scan::UploadReply UploadReading(HttpClient& http, const std::string& server,
+outbox::UploadReply UploadReading(HttpClient& http, const std::string& server,
                                 const std::string& token, const std::string& code,
                                 const scan::SheetReading& reading, std::string* error = nullptr);
 
 // The output line with the upload's answer: a JSON line gains
 // "upload": {"ok": bool, "message": "..."}, a text line ", upload ok: ..." or
 // ", upload failed: ...".
-std::string WithUploadJson(const std::string& jsonLine, const scan::UploadReply& reply);
-std::string WithUploadText(const std::string& textLine, const scan::UploadReply& reply);
+std::string WithUploadJson(const std::string& jsonLine, const outbox::UploadReply& reply);
+std::string WithUploadText(const std::string& textLine, const outbox::UploadReply& reply);
 
 class Uploader {
 public:
@@ -69,9 +69,9 @@ public:
 
 private:
     Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
-             std::string code, std::unique_ptr<scan::Outbox> outbox);
+             std::string code, std::unique_ptr<outbox::Outbox> outbox);
     std::shared_ptr<HttpClient> http_;
-    std::unique_ptr<scan::Outbox> outbox_;
+    std::unique_ptr<outbox::Outbox> outbox_;
     SystemClock clock_;
     std::unique_ptr<SystemRandom> random_ = std::make_unique<SystemRandom>();  // upload ids
     std::string server_;

@@ -63,7 +63,7 @@ std::unique_ptr<desktop::flow::FlowRunner> StartFlow(const app::AppOptions& o, s
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> scenes = app::AllScenes().names();
+    const std::vector<std::string> scenes = app::AllScenes(nullptr).names();
     // The help is read where there may be no display: it comes before Qt.
     if (app::AsksForHelp(argc, argv)) return app::ParseOptions(argc, argv, scenes).exitCode.value_or(0);
     // The web view shares OpenGL contexts with the window.
@@ -86,7 +86,11 @@ int main(int argc, char** argv) {
     if (!o.key.empty()) mydata().ftest = {o.title1, o.title2, o.key, o.type, ""};
     desktop::DesktopDevice device(platform.log);
 
-    SceneRegistry registry = app::AllScenes();
+    // A flow may switch the camera between screens.
+    auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
+    Services services =
+        platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
+    SceneRegistry registry = app::AllScenes(platform.outbox.get());
     desktop::ShellOptions shell;
     shell.firstScene = o.scene.empty() ? desktop::DefaultFirstScene(registry) : o.scene;
     if (!registry.has(shell.firstScene)) {
@@ -97,10 +101,6 @@ int main(int argc, char** argv) {
     shell.screenshotWhen = app::ScanResultShown;
     shell.seconds = o.seconds;
 
-    // A flow may switch the camera between screens.
-    auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
-    Services services =
-        platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
     // The sign-in screen's web view lies over the shell's scene view.
     desktop::DesktopShell* shellWindow = nullptr;
     services.webView = desktop::MakeWebViewFactory(

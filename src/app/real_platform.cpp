@@ -60,15 +60,15 @@ Services RealPlatform::services(Device& device, CameraFactory camera) {
     std::filesystem::create_directories(data, ignored);
     Services s{log,    clock, random, *preferences, device, &networkSwitch, &settings, camera,
                Assets(), data, nullptr, {}, &push, &networkSwitch};
-    if (!outbox) outbox = std::make_unique<scan::OutboxService>(s);
-    scan::AttachOutbox(s, *outbox);
+    if (!outbox) outbox = std::make_unique<outbox::OutboxService>(s);
+    outbox::AttachOutbox(s, *outbox);
     return s;
 }
 
-void RegisterAllScenes(SceneRegistry& registry) {
-    scan::RegisterScanScene(registry);
+void RegisterAllScenes(SceneRegistry& registry, outbox::OutboxService* outbox) {
+    scan::RegisterScanScene(registry, outbox);
     RegisterQrScene(registry);
-    web::RegisterWebScene(registry);
+    web::RegisterWebScene(registry, outbox);
     contour::RegisterContourReaderScene(registry);
     RegisterHomeScene(registry);
     RegisterPlaceScenes(registry);
@@ -76,7 +76,7 @@ void RegisterAllScenes(SceneRegistry& registry) {
     answer_sheet::RegisterAnswerSheetScene(registry);
     RegisterReviewScene(registry);
     RegisterChartScene(registry);
-    RegisterReportsScene(registry);
+    RegisterReportsScene(registry, outbox);
     RegisterScoreScene(registry);
     RegisterTimerScene(registry);
 }

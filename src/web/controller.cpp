@@ -1,7 +1,6 @@
 #include "web/controller.h"
 
 #include "platform/in_page_message.h"
-#include "scan/screen/outbox_service.h"
 #include "state/mydata.h"
 #include "state/preference_keys.h"
 #include "state/unique_id.h"
@@ -17,8 +16,8 @@ std::string Stored(const Preferences& preferences, std::string_view key) {
 
 }  // namespace
 
-controller::controller(const Services& services)
-    : Scene(services) {
+controller::controller(const Services& services, outbox::OutboxService* outbox)
+    : Scene(services), outbox_(outbox) {
     useLayout(kSceneName);
     cgPanel = &widget<Group>("cgPanel");
     txtLoading = &widget<Label>("txtLoading");
@@ -143,7 +142,7 @@ void controller::login(const WebMessage& message) {
     preferences.set(prefkey::location, location);
     preferences.set(prefkey::token, token);
     // Results refused for want of a session go now, under the new one.
-    if (services().outbox != nullptr) services().outbox->wake();
+    if (outbox_ != nullptr) outbox_->wake();
     preferences.set(prefkey::remember, message.arg("remember"));
     registerPushToken(token);
     if (remembered) {
@@ -221,8 +220,10 @@ void controller::onBackKey() {
     }
 }
 
-void RegisterWebScene(SceneRegistry& registry) {
-    registry.add<controller>(std::string(controller::kSceneName));
+void RegisterWebScene(SceneRegistry& registry, outbox::OutboxService* outbox) {
+    registry.add(std::string(controller::kSceneName), [outbox](const Services& services) {
+        return std::make_unique<controller>(services, outbox);
+    });
 }
 
 }  // namespace zenvor::web

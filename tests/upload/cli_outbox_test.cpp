@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 
 #include "platform/fakes/fixed_clock.h"
-#include "scan/screen/outbox.h"
+#include "outbox/outbox.h"
 #include "scan_screen/scan_fixture.h"
 #include "server/harness.h"
 
@@ -32,9 +32,9 @@ TEST(CliOutbox, ResultsLeftByEarlierRunsAreSentFirstAndOnce) {
     {
         // An earlier run stored one of these before its reply was lost, and never
         // heard of the other; both wait.
-        scan::Outbox outbox(dir / "outbox.sqlite");
+        outbox::Outbox outbox(dir / "outbox.sqlite");
         FixedClock clock;
-        const scan::ResultUpload earlier{3, 1, 16, 2.75, 13.75, "ABC", "111"};
+        const outbox::ResultUpload earlier{3, 1, 16, 2.75, 13.75, "ABC", "111"};
         outbox.add("ZNV-20-0001", earlier, "earlier-1", clock.now());
         outbox.add("ZNV-20-0001", {4, 0, 16, 4, 20, "ABCD", "222"}, "earlier-2", clock.now());
         srv.post("/controller/soru_havuzu/api.php",
@@ -70,7 +70,7 @@ TEST(CliOutbox, ResultsLeftByEarlierRunsAreSentFirstAndOnce) {
     EXPECT_EQ(results[2].studentNo, "111");
     EXPECT_EQ(results[1].studentNo, "222");
     EXPECT_EQ(results[0].studentNo, "54321");
-    EXPECT_EQ(scan::Outbox(dir / "outbox.sqlite").count(), 0);
+    EXPECT_EQ(outbox::Outbox(dir / "outbox.sqlite").count(), 0);
     fs::remove_all(dir);
 }
 

@@ -3,7 +3,6 @@
 #include "catalogue/database_location.h"
 #include "catalogue/guarded_lookup.h"
 #include "results/reports/report_list.h"
-#include "scan/screen/outbox_service.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 
@@ -15,9 +14,11 @@ constexpr std::string_view kDeletePath = "/vantrel/api.php?action=sonuclari_sil"
 
 }  // namespace
 
-raporal::raporal(const Services& services, DatabaseOptions database)
+raporal::raporal(const Services& services, DatabaseOptions database,
+                 const outbox::OutboxService* outbox)
     : Scene(services),
       db2(std::move(database), services.log),
+      outbox_(outbox),
       settings_(services.settings != nullptr ? *services.settings : Settings{}) {
     useLayout(kSceneName);
     gridLayout = &widget<ListGrid>("gridLayout");
@@ -54,7 +55,7 @@ void raporal::update(double) {
         showStatus(status_);
 }
 
-int raporal::waitingNow() const { return services().outbox != nullptr ? services().outbox->waiting() : 0; }
+int raporal::waitingNow() const { return outbox_ != nullptr ? outbox_->waiting() : 0; }
 
 void raporal::showStatus(std::string base) {
     status_ = std::move(base);
@@ -199,10 +200,9 @@ void raporal::panelKapat() { panel->hide(); }
 
 void raporal::clickBtnGeri() { loadScene("menu"); }
 
-void RegisterReportsScene(SceneRegistry& registry) {
-    registry.add(std::string(raporal::kSceneName), [](const Services& services) {
-        return std::make_unique<raporal>(
-            services, CatalogueDatabase(services));
+void RegisterReportsScene(SceneRegistry& registry, const outbox::OutboxService* outbox) {
+    registry.add(std::string(raporal::kSceneName), [outbox](const Services& services) {
+        return std::make_unique<raporal>(services, CatalogueDatabase(services), outbox);
     });
 }
 

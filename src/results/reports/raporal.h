@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/database_manager.h"
+#include "outbox/outbox_service.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
@@ -39,7 +40,8 @@ class raporal final : public Scene {
 public:
     static constexpr std::string_view kSceneName = "raporal";
 
-    raporal(const Services& services, DatabaseOptions database);
+    // `outbox`: the application's, whose count the status line follows; nullptr: none.
+    raporal(const Services& services, DatabaseOptions database, const outbox::OutboxService* outbox);
 
     // Each visit fetches the list again.
     void start() override;
@@ -85,6 +87,7 @@ private:
     void showStatus(std::string base);
     int waitingNow() const;
 
+    const outbox::OutboxService* outbox_;
     Settings settings_;  // server and export addresses
     std::string status_;     // the status line without the waiting count
     int waitingShown_ = 0;   // the outbox's count the status line shows
@@ -92,8 +95,8 @@ private:
     bool listAgain_ = false; // a result was sent while the list was out: fetch it again
 };
 
-// Registers "raporal" over the application's catalogue database.
-void RegisterReportsScene(SceneRegistry& registry);
+// Registers "raporal" over the application's catalogue database, following `outbox`.
+void RegisterReportsScene(SceneRegistry& registry, const outbox::OutboxService* outbox);
 
 }  // namespace zenvor::reports
 

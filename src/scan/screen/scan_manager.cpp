@@ -27,7 +27,8 @@ constexpr std::array<std::string_view, 4> kFormSizes{"A5", "A4", "S20", "S15"};
 
 }  // namespace
 
-ScanManager::ScanManager(const Services& services) : Scene(services) {
+ScanManager::ScanManager(const Services& services, outbox::OutboxService* outbox)
+    : Scene(services), outbox_(outbox) {
     useLayout(kSceneName);
     bindLayout();
     readValues();
@@ -341,8 +342,10 @@ Routine ScanManager::ONOOKU(std::string numberText) {
     co_await wait(0.1);
 }
 
-void RegisterScanScene(SceneRegistry& registry) {
-    registry.add<ScanManager>(std::string(ScanManager::kSceneName));
+void RegisterScanScene(SceneRegistry& registry, outbox::OutboxService* outbox) {
+    registry.add(std::string(ScanManager::kSceneName), [outbox](const Services& services) {
+        return std::make_unique<ScanManager>(services, outbox);
+    });
 }
 
 }  // namespace zenvor::scan

@@ -21,8 +21,8 @@
 #include "scan/reader/read_sheet.h"
 #include "scan/screen/frame_pump.h"
 #include "scan/screen/image_processing_options.h"
-#include "scan/screen/outbox.h"
-#include "scan/screen/outbox_service.h"
+#include "outbox/outbox.h"
+#include "outbox/outbox_service.h"
 #include "scan/screen/screen_reading.h"
 
 namespace zenvor::scan {
@@ -31,7 +31,9 @@ class ScanManager : public Scene {
 public:
     static constexpr std::string_view kSceneName = "optik_oku";
 
-    explicit ScanManager(const Services& services);
+    // `outbox`: the application's, where each result waits until the server has it;
+    // nullptr: a result not sent is not kept.
+    ScanManager(const Services& services, outbox::OutboxService* outbox);
     ~ScanManager() override;
 
     // Screen start: hides the upload buttons and the result panel, opens the camera.
@@ -138,14 +140,15 @@ private:
 
     // The application's outbox (outbox_screen.cpp), drained by the frame loop on
     // every screen; this one keeps its own result there and shows how many wait.
-    OutboxService* outbox() const { return services().outbox; }
+    outbox::OutboxService* outbox() const { return outbox_; }
+    outbox::OutboxService* outbox_;
     void ShowWaitingUploads();
     // Shows the count again only when it changed, so other top-bar texts stay.
     void FollowWaitingUploads();
     int shownWaiting_ = 0;
     // The outbox entry of the result on screen, added at its first send.
-    std::optional<PendingUpload> OwnUpload();
-    void SettleOwnUpload(const UploadReply& reply, const HttpResponse& response);
+    std::optional<outbox::PendingUpload> OwnUpload();
+    void SettleOwnUpload(const outbox::UploadReply& reply, const HttpResponse& response);
 
     std::optional<std::int64_t> ownUpload_;
     std::string ownUploadId_;  // kept for a resend after the entry was sent
@@ -160,7 +163,7 @@ private:
     double previewHalfHeight_ = 0;
 };
 
-// Registers "optik_oku".
-void RegisterScanScene(SceneRegistry& registry);
+// Registers "optik_oku", keeping its results in `outbox` (nullptr: not kept).
+void RegisterScanScene(SceneRegistry& registry, outbox::OutboxService* outbox);
 
 }  // namespace zenvor::scan

@@ -1,4 +1,4 @@
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 
 #include <sqlite3.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/sqlite/sqlite_exception.h"
-#include "catalogue/sqlite/value.h"
+#include "sqlite/sqlite_exception.h"
+#include "sqlite/value.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
