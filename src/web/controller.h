@@ -67,6 +67,13 @@ private:
     void startPushCheck();
     void openWebView(const std::string& url);
 
+    // The page that sent the latest sign-in message: the first other page to finish
+    // after it starts the view's history afresh. Empty when no sign-in is under way.
+    std::string signedInFrom_;
+    void pageFinished(int status, const std::string& url);
+    // The exit question over everything the screen shows, or gone again.
+    void askToClose(bool asking);
+
     outbox::OutboxService* outbox_;
     std::unique_ptr<progress> progress_;
     std::unique_ptr<PushSubscription> pushSubscription_;

@@ -292,6 +292,11 @@ TEST_F(ReportsScreen, ExportsAskTheirAddressesAndCompleteLikeAnyRequest) {
     host.runner().frames(2);
     EXPECT_TRUE(screen.pdfbtn->blocksInput);
     EXPECT_EQ(screen.gridLayout->rowCount(), 2);
+    // The message that the file comes later stays once the request has ended.
+    EXPECT_EQ(screen.txtDurum->text, reports::kStatusExportAsked);
+    EXPECT_EQ(screen.imgWait->opacity, 0);
+    host.runner().frames(30);
+    EXPECT_EQ(screen.txtDurum->text, reports::kStatusExportAsked);
 }
 
 TEST_F(ReportsScreen, BackOpensTheHomeScreenAndKapatHidesThePanel) {

@@ -80,9 +80,9 @@ void raporal::sonucSil() {
                  Kind::Other);
 }
 
-void raporal::excelListe() { startRequest(settings_.excelExportUrl, Kind::Other); }
+void raporal::excelListe() { startRequest(settings_.excelExportUrl, Kind::Export); }
 
-void raporal::pdfListe() { startRequest(settings_.pdfExportUrl, Kind::Other); }
+void raporal::pdfListe() { startRequest(settings_.pdfExportUrl, Kind::Export); }
 
 void raporal::startRequest(const std::string& url, Kind kind) {
     // The waiting state switches opacity and input apart.
@@ -96,16 +96,18 @@ void raporal::startRequest(const std::string& url, Kind kind) {
         onFailure("no HTTP client on this platform");
         return;
     }
-    startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}})));
+    startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}}), kind));
 }
 
-Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call) {
+Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind) {
     const HttpResponse response = co_await request(std::move(call));
-    listOut_ = false;
-    if (RequestSucceeded(response))
-        onAnswer(response.body);
-    else
+    if (kind == Kind::List) listOut_ = false;
+    if (!RequestSucceeded(response))
         onFailure(response.error);
+    else if (kind == Kind::Export)
+        onExportAsked();
+    else
+        onAnswer(response.body);
     if (listAgain_) {
         listAgain_ = false;
         sonuclariGetir();
@@ -129,6 +131,14 @@ void raporal::onAnswer(const std::string& body) {
     pdfbtn->blocksInput = true;
     pdfbtn->opacity = 1;
     InitializeList();
+}
+
+void raporal::onExportAsked() {
+    log().info("export asked for");
+    imgWait->opacity = 0;
+    pdfbtn->blocksInput = true;
+    pdfbtn->opacity = 1;
+    showStatus(std::string(kStatusExportAsked));
 }
 
 void raporal::onFailure(const std::string& error) {
@@ -199,6 +209,14 @@ void raporal::btnDetayClick() {
 void raporal::panelKapat() { panel->hide(); }
 
 void raporal::clickBtnGeri() { loadScene("menu"); }
+
+void raporal::onBackKey() {
+    if (panel != nullptr && panel->shown()) {
+        panelKapat();
+    } else if (!goBack()) {
+        clickBtnGeri();
+    }
+}
 
 void RegisterReportsScene(SceneRegistry& registry, const outbox::OutboxService* outbox) {
     registry.add(std::string(raporal::kSceneName), [outbox](const Services& services) {

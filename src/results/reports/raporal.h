@@ -21,6 +21,9 @@ namespace zenvor::reports {
 // Shown in txtDurum whenever a request of the screen starts.
 inline constexpr std::string_view kStatusWaiting =
     "Lütfen bekleyin.\nDosyanız hazır olduğunda otomatik olarak indirilecektir.";
+// Stays in txtDurum once an export has been asked for: the file comes later.
+inline constexpr std::string_view kStatusExportAsked =
+    "Dosyanız hazır olduğunda otomatik olarak indirilecektir.";
 // Shown in txtDurum when a request fails.
 inline constexpr std::string_view kStatusFailed = "Bir hata oluştu";
 // Width of the scrolled content, whatever the number of rows.
@@ -45,6 +48,8 @@ public:
 
     // Each visit fetches the list again.
     void start() override;
+    // Closes the details panel; else back to the screen the user came from, else home.
+    void onBackKey() override;
     // Follows the outbox: says how many results wait, and fetches the list again
     // when one of them has been sent.
     void update(double frameSeconds) override;
@@ -76,12 +81,14 @@ public:
     std::vector<rapor_item> rows;
 
 private:
-    enum class Kind { List, Other };
+    // An export's answer is the file on its way, not a list: its message stays.
+    enum class Kind { List, Other, Export };
     // Shows the waiting state, logs the address and sends the GET.
     void startRequest(const std::string& url, Kind kind);
-    Routine WaitForRequest(std::shared_ptr<HttpCall> call);
+    Routine WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind);
     void onAnswer(const std::string& body);
     void onFailure(const std::string& error);
+    void onExportAsked();
     void setUpRow(Widget& row);
     // The status line: `base` and, when results wait in the outbox, how many.
     void showStatus(std::string base);

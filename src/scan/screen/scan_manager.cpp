@@ -25,6 +25,16 @@ constexpr double kResultPictureHeight = 570;
 // Form-size names of the four tuning sets, in the layout's order.
 constexpr std::array<std::string_view, 4> kFormSizes{"A5", "A4", "S20", "S15"};
 
+// Answers as read, in groups of five: a letter, "-" for none, "*" for two or more.
+std::string AnswersInFives(const std::string& answers) {
+    std::string out;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (i > 0 && i % 5 == 0) out += ' ';
+        out += answers[i] == ' ' ? '-' : answers[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 ScanManager::ScanManager(const Services& services, outbox::OutboxService* outbox)
@@ -36,6 +46,7 @@ ScanManager::ScanManager(const Services& services, outbox::OutboxService* outbox
     handle("GeriBtn", [this] { GeriBtn(); });
     handle("sonucGoster", [this] { sonucGoster(); });
     handle("raporal", [this] { raporal(); });
+    handle("qrOku", [this] { qrOku(); });
     handle("sendResult", [this] { sendResult(); });
     handle("openPanel", [this] { openPanel(); });
     handle("closePanel", [this] { closePanel(); });
@@ -61,6 +72,8 @@ void ScanManager::bindLayout() {
     ogrencino = &widget<Label>("ogrencino");
     incelemeText = &widget<Label>("incelemeText");
     sonucPanel = &widget<Group>("sonucPanel");
+    gonderButton = &widget<Button>("gonderButton");
+    qrOkuButton = &widget<Button>("qrOkuButton");
     raporalBtn = &widget<Group>("raporalBtn");
     yenioptikBtn = &widget<Group>("yenioptikBtn");
     cgPanel = &widget<Group>("cgPanel");
@@ -247,10 +260,7 @@ void ScanManager::ShowReading(const SheetReading& r) {
     if (cameraSource) cameraSource->stop();
     if (framePump_ && framePump_->camera()) framePump_->camera()->stop();
 
-    testbaslik->text = mydata().ftest.title1;
-    testadi->text = mydata().ftest.title2;
-    testsonuc->text = "Doğru:" + std::to_string(dogru) + " - Yanlış:" + std::to_string(yanlis) +
-                      " - Boş:" + std::to_string(bos);
+    ShowCounts();
     ogrencino->text = "Öğrenci no:" + ogrenci_no;
     sonucPanel->show();
 
@@ -265,6 +275,22 @@ void ScanManager::ShowReview(const Layout& layout, const SheetReview& review) {
     for (int q : review.review) which += (which.empty() ? "" : ", ") + std::to_string(q);
     incelemeText->text = "İncelenecek soru: " + std::to_string(review.review.size()) + " (" + which + ")";
     log().info("review: " + which);
+}
+
+void ScanManager::ShowCounts() {
+    const bool graded = !mydata().ftest.answers.empty();
+    gonderButton->active = graded;
+    qrOkuButton->active = !graded;
+    if (!graded) {
+        testbaslik->text = texts::kNoTestToGrade;
+        testadi->text = texts::kChooseTestByQr;
+        testsonuc->text = "Okunan: " + AnswersInFives(ogrenci_cevaplari);
+        return;
+    }
+    testbaslik->text = mydata().ftest.title1;
+    testadi->text = mydata().ftest.title2;
+    testsonuc->text = "Doğru:" + std::to_string(dogru) + " - Yanlış:" + std::to_string(yanlis) +
+                      " - Boş:" + std::to_string(bos);
 }
 
 void ScanManager::ShowResult(const cv::Mat& resultPicture) {
@@ -294,6 +320,21 @@ void ScanManager::YeniOptikOku() {
 void ScanManager::GeriBtn() {
     mydata().runner = mydata().locationUrl;
     loadScene("giris");
+}
+
+void ScanManager::qrOku() { loadScene("qr_cam"); }
+
+void ScanManager::onBackKey() {
+    if (cgPanel->shown()) {
+        closePanel();
+        return;
+    }
+    const std::optional<std::string> from = cameFrom();
+    if (!from || *from == "giris" || *from == "qr_cam") {
+        GeriBtn();
+    } else {
+        goBack();
+    }
 }
 
 void ScanManager::sonucGoster() {

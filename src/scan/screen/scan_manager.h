@@ -55,6 +55,11 @@ public:
     void GeriBtn();
     void sonucGoster();
     void raporal();
+    // A sheet read without a test: the QR screen, where the test is chosen.
+    void qrOku();
+    // The back key: the web pages as "Geri" when the user came from them, else the
+    // screen the user came from (the home screen).
+    void onBackKey() override;
     // Upload buttons (result_upload.cpp).
     void sendResult();
     void openPanel();
@@ -88,6 +93,8 @@ public:
     Label* ogrencino;
     Label* incelemeText;  // how many questions want a look, and which
     Group* sonucPanel;
+    Button* gonderButton = nullptr;  // offered only for a graded sheet
+    Button* qrOkuButton = nullptr;   // offered in its place when there is no test
     Group* raporalBtn;
     Group* yenioptikBtn;
     // Results of the last read.
@@ -133,6 +140,8 @@ private:
     ScreenReading& reading();
     void ShowResult(const cv::Mat& resultPicture);
     std::unique_ptr<ScreenReading> reading_;
+    // The counts of a graded sheet, or what was read and that no test is chosen.
+    void ShowCounts();
 
     // The review list of the sheet just read, circled on the result picture and
     // counted in `incelemeText`.

@@ -9,6 +9,7 @@ ReadOptions ScreenReadOptions(const ScreenReadingOptions& options) {
     read.c1 = options.c1, read.c2 = options.c2, read.b = options.b;
     read.key = options.key;
     read.type = options.type;
+    read.readAllWithoutKey = true;  // without a test every question is read, nothing graded
     read.guard = options.guard;
     read.whiteIsPaper = options.guard;
     read.review.enabled = options.guard;

@@ -19,7 +19,7 @@ namespace zenvor::scan {
 struct ScreenReadingOptions {
     bool guard = true;           // the misread guard, white as paper, review, agreement
     AgreementOptions agreement;  // with the guard: readings that must agree (2 within 10)
-    std::string key;             // the test's answer key
+    std::string key;             // the test's answer key; empty: every question read ungraded
     int type = 0;                // wrong answers that cancel one correct answer
     double c1 = 100, c2 = 200, b = 3;  // the mark search's thresholds and blur (marks.h)
 };
