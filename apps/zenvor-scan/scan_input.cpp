@@ -7,17 +7,25 @@
 #include <opencv2/videoio.hpp>
 
 #include "decode.h"
+#include "picture_size.h"
 #include "scan/reader/still.h"
 
 namespace zenvor::cli {
 namespace {
 
+ScanOutcome scanInput(const Input& input, const ScanOptions& options);
+
 ScanOutcome scanStill(const Input& input, const ScanOptions& options) {
     ScanOutcome out;
-    Decoded decoded = DecodeStill(input, kStillLongSide);
+    // Only a file can be decoded again, less reduced, should the sheet want more pixels.
+    Decoded decoded = DecodeStill(input, input.kind == Input::Kind::Image ? kStillLongSide : 0);
     out.warnings = std::move(decoded.warnings);
     if (decoded.rgba.empty()) {
         out.reason = decoded.error;
+        return out;
+    }
+    if (auto why = TooSmallToRead({double(decoded.rgba.cols), double(decoded.rgba.rows)})) {
+        out.reason = *why;
         return out;
     }
     const scan::ReducedPhoto photo{std::move(decoded.rgba), decoded.reduction, [&](int reduction) {
@@ -89,6 +97,24 @@ std::string KeyMismatch(const scan::SheetReading& reading, const std::string& ke
 }
 
 ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
+    // Whatever a decoder or the reader throws ends this input alone, in plain words; the
+    // library's own text would mean nothing to the user.
+    try {
+        return scanInput(input, options);
+    } catch (const std::bad_alloc&) {
+        ScanOutcome out;
+        out.reason = "not enough memory to read it";
+        return out;
+    } catch (const std::exception&) {
+        ScanOutcome out;
+        out.reason = "the picture could not be read";
+        return out;
+    }
+}
+
+namespace {
+
+ScanOutcome scanInput(const Input& input, const ScanOptions& options) {
     if (input.kind != Input::Kind::Video && input.kind != Input::Kind::Camera)
         return checkedAgainstKey(scanStill(input, options), options.read.key);
     cv::VideoCapture capture;
@@ -104,4 +130,5 @@ ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
     return checkedAgainstKey(scanStream(capture, input, options), options.read.key);
 }
 
+}  // namespace
 }  // namespace zenvor::cli

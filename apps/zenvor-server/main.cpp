@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "cli_usage.h"
 #include "seed.h"
 #include "server.h"
 
@@ -57,14 +58,16 @@ bool writeDemoToken(zenvor::server::Store& store, const zenvor::server::DemoCont
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Local reference server for the Zenvor application"};
+    CLI::App cli{"Local reference server for the Zenvor application.\n"
+                 "Exit code: 0 when stopped by a signal, 1 when it cannot serve, 2 on bad usage."};
+    zenvor::cli::AddVersionFlag(cli, "zenvor-server");
     std::string host = "127.0.0.1";
     int port = 8080;
     std::string db = "zenvor-server.db";
     bool seed = false;
     cli.add_option("--host", host, "Address to listen on")->capture_default_str();
     cli.add_option("--port", port, "Port to listen on (0: any free port)")->capture_default_str()
-        ->check(CLI::Range(0, 65535));
+        ->check(zenvor::cli::WholeNumberIn(0, 65535));
     cli.add_option("--db", db,
                    "SQLite database file, or a PostgreSQL address (postgresql://USER@HOST/DATABASE) that any "
                    "number of servers can share")
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
             return zenvor::server::normaliseOrigin(o) ? std::string()
                                                       : "not an origin (scheme://host[:port]): " + o;
         });
-    CLI11_PARSE(cli, argc, argv);
+    if (auto code = zenvor::cli::ParseOrExit(cli, argc, argv)) return *code;
 
     // Signals go to one waiting thread, which stops the server cleanly.
     sigset_t signals;
