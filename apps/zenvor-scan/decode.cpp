@@ -109,9 +109,9 @@ bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::M
     if (reduction == 0)
         reduction = JpegReduction(static_cast<int>(info.image_width),
                                   static_cast<int>(info.image_height), longSide);
-    // The header's size, as reduced, is checked before a row is decoded.
-    errors.sizeRefusal = PictureSizeRefusal({std::ceil(double(info.image_width) / reduction),
-                                             std::ceil(double(info.image_height) / reduction)});
+    // The header's size is checked before a row is decoded: the whole picture's, even
+    // when it is decoded reduced, since a reduced decode still reads all its data.
+    errors.sizeRefusal = PictureSizeRefusal({double(info.image_width), double(info.image_height)});
     if (errors.sizeRefusal) {
         jpeg_destroy_decompress(&info);
         return false;
