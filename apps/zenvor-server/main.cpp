@@ -1,7 +1,11 @@
 // zenvor-server: the local reference server for every request the app sends.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
@@ -19,10 +23,22 @@ public:
     std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
 };
 
+// Each line leaves in one write, so that lines of parallel requests never interleave.
 class StderrLog final : public zenvor::Log {
 public:
-    void info(std::string_view line) override { std::cerr << line << '\n'; }
-    void error(std::string_view line) override { std::cerr << "error: " << line << '\n'; }
+    void info(std::string_view line) override { write(std::string(line) + '\n'); }
+    void error(std::string_view line) override { write("error: " + std::string(line) + '\n'); }
+
+private:
+    void write(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+            if (n <= 0 && errno != EINTR) return;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+    }
+    std::mutex mutex_;
 };
 
 void printDemo(const zenvor::server::DemoContent& demo) {

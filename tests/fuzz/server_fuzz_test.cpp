@@ -97,9 +97,8 @@ int connectTo(int port) {
 
 TEST(FuzzServerHeads, GarbageRequestHeadsLeaveTheServerServing) {
     ServerOptions options;
-    options.connections.readGapSeconds = 1;
-    options.connections.requestSeconds = 2;
-    options.connections.idleSeconds = 1;
+    options.connections.headSeconds = 1;
+    options.connections.bodySeconds = 2;
     TestServer srv(":memory:", options);
     HostileText gen(99);
     const std::vector<std::string> seeds = {
