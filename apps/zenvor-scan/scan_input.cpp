@@ -103,11 +103,11 @@ ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
         return scanInput(input, options);
     } catch (const std::bad_alloc&) {
         ScanOutcome out;
-        out.reason = "not enough memory to read it";
+        out.reason = kOutOfMemoryReason;
         return out;
     } catch (const std::exception&) {
         ScanOutcome out;
-        out.reason = "the picture could not be read";
+        out.reason = kReaderFailedReason;
         return out;
     }
 }
