@@ -49,11 +49,13 @@ struct Prepared {
     const Layout* layout = nullptr;
 };
 
-Prepared Prepare(cv::Mat corrected, const ReadOptions& options) {
+Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& work) {
     Prepared p;
     p.corrected = std::move(corrected);
-    p.clean = p.corrected.clone();
-    p.marked = p.corrected.clone();
+    p.corrected.copyTo(work.clean);
+    p.corrected.copyTo(work.marked);
+    p.clean = work.clean;
+    p.marked = work.marked;
     if (options.evenLight) EvenLight(p.marked);
     if (options.whiteIsPaper) cv::min(p.marked, cv::Scalar::all(254), p.marked);
     vThres2(p.marked);
@@ -71,14 +73,16 @@ Prepared Registered(Prepared p, const cv::Mat& frame, const Corners& corners,
     if (!options.registerGrid || frame.empty() || p.layout == nullptr) return p;
     const BestGrid best = RegisterBestGrid(p.clean, *p.layout);
     if (best.layout == nullptr || !best.registration.moved) return p;
-    Prepared again = Prepare(WarpThroughField(frame, corners, best.registration.field), options);
+    // The sheet as first warped stays in the caller's buffers until the new one is taken.
+    ReadBuffers registered;
+    Prepared again = Prepare(WarpThroughField(frame, corners, best.registration.field), options, registered);
     if (again.layout != best.layout) {
         if (best.layout == p.layout) return p;
         // The code names another layout than the grid: the grid's own registration, if any,
         // did not mend it; the code's layout registered on its own is tried as before.
         const GridRegistration own = RegisterGrid(*p.layout, p.clean);
         if (!own.moved) return p;
-        again = Prepare(WarpThroughField(frame, corners, own.field), options);
+        again = Prepare(WarpThroughField(frame, corners, own.field), options, registered);
         if (again.layout != p.layout) return p;
         gridShift = own.largest;
         return again;
@@ -108,7 +112,9 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
                            const ReadOptions& options) {
     SheetReading r;
     r.corners = corners;
-    Prepared p = Registered(Prepare(std::move(corrected), options), frame, corners, options, r.gridShift);
+    ReadBuffers fresh;
+    ReadBuffers& work = options.buffers != nullptr ? *options.buffers : fresh;
+    Prepared p = Registered(Prepare(std::move(corrected), options, work), frame, corners, options, r.gridShift);
     r.corrected = std::move(p.corrected);
     const cv::Mat& clean = p.clean;
     const cv::Mat& marked = p.marked;
@@ -163,7 +169,9 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
 
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
-    if (!rgbaFrame.empty()) marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b);
+    if (!rgbaFrame.empty())
+        marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
+                                  options.buffers != nullptr ? &options.buffers->marks : nullptr);
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }
 
