@@ -3,6 +3,7 @@
 #include "scan/reader/darkness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,51 @@ TEST(ReadByDarkness, PaintDecisionPaintsAndUnpaintsOnlyTheSamples) {
     cv::Mat any;
     cv::extractChannel(diff, any, 2);
     EXPECT_LE(cv::countNonZero(any), 10);  // the five samples of each of the two bubbles
+}
+
+}  // namespace
+}  // namespace zenvor::scan
+
+namespace zenvor::scan {
+namespace {
+
+// A lamp's reflection over one student-number column of a photo: the column goes on the
+// number's own review list, the answers' list is untouched, and the annotated picture
+// frames the column.
+TEST(ReadByDarkness, GlareOverANumberColumnPutsThatColumnOnItsReviewList) {
+    const form::FilledForm f = *form::FormFromText(k20, "ABCDEABCDEABCDEABCDE", "13579");
+    cv::Mat photo = Photo(f, "clean", 11);
+    const SheetReading flat = ReadSheet(photo, Keyed());
+    ASSERT_TRUE(flat.read) << flat.error.detail;
+    ASSERT_TRUE(flat.review.numberReview.empty());
+    // Where sheet point (x, y) lies in the photo.
+    cv::Point2f from[4], to[4];
+    const cv::Point2f sheet[4] = {{0, 0}, {kSheetWidth, 0}, {kSheetWidth, float(kWarpHeight)}, {0, float(kWarpHeight)}};
+    for (int i = 0; i < 4; ++i) from[i] = sheet[i], to[i] = cv::Point2f(flat.corners[i]);
+    const cv::Matx33d toPhoto(cv::getPerspectiveTransform(from, to));
+    const auto inPhoto = [&](PixelPoint q) {
+        const cv::Vec3d v = toPhoto * cv::Vec3d(q.x, q.y, 1);
+        return cv::Point2d(v[0] / v[2], v[1] / v[2]);
+    };
+    // Centred on column 4's digit 7 (filled), as wide as the column pitch.
+    const cv::Point2d centre = inPhoto(DigitCentre(k20, 3, 7));
+    const double sigma = 0.6 * cv::norm(inPhoto(DigitCentre(k20, 4, 7)) - centre);
+    for (int y = 0; y < photo.rows; ++y)
+        for (int x = 0; x < photo.cols; ++x) {
+            const double r2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+            const double add = 400 * std::exp(-r2 / (2 * sigma * sigma));
+            cv::Vec4b& px = photo.at<cv::Vec4b>(y, x);
+            for (int c = 0; c < 3; ++c) px[c] = cv::saturate_cast<uchar>(px[c] + add);
+        }
+    const SheetReading r = ReadSheet(photo, Keyed());
+    ASSERT_TRUE(r.read) << r.error.detail;
+    EXPECT_TRUE(Listed(r.review.numberReview, 4));
+    EXPECT_FALSE(Listed(r.review.numberReview, 1));
+    cv::Mat annotated(kSheetHeight, kSheetWidth, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    DrawReviewMarks(annotated, k20, r.review);
+    const PixelPoint top = DigitCentre(k20, 3, 0);
+    const cv::Vec4b edge = annotated.at<cv::Vec4b>(top.y, top.x - static_cast<int>(0.45 * k20.numberPitch));
+    EXPECT_EQ(edge, cv::Vec4b(255, 140, 0, 255));
 }
 
 }  // namespace

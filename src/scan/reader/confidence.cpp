@@ -131,6 +131,18 @@ void DrawReviewMarks(cv::Mat& rgba, const Layout& layout, const SheetReview& rev
             const PixelPoint c = BubbleCentre(layout, number - 1, j);
             cv::circle(rgba, {c.x, c.y}, radius, kReviewColour, 2);
         }
+    // A number column and a code cell are framed whole.
+    const int half = static_cast<int>(0.45 * layout.numberPitch);
+    for (int column : review.numberReview) {
+        if (column < 1 || column > 5) continue;
+        const PixelPoint top = DigitCentre(layout, column - 1, 0), bottom = DigitCentre(layout, column - 1, 9);
+        cv::rectangle(rgba, {top.x - half, top.y - half}, {bottom.x + half, bottom.y + half}, kReviewColour, 2);
+    }
+    for (int cell : review.codeReview) {
+        if (cell < 1 || cell > static_cast<int>(kCodeCells.size())) continue;
+        const auto [x, y] = kCodeCells[cell - 1];
+        cv::rectangle(rgba, {x - 14, 0}, {x + 14, y + 17}, kReviewColour, 2);
+    }
 }
 
 }  // namespace zenvor::scan

@@ -50,7 +50,8 @@ double BubbleFill(const cv::Mat& corrected, const Layout& layout, PixelPoint cen
 SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
                           std::string_view answersRead, const ReviewOptions& options);
 
-// Circles every bubble of each question on the review list, in the review colour.
+// Circles every bubble of each question on the review list, and frames each number
+// column and code cell on it, in the review colour.
 void DrawReviewMarks(cv::Mat& rgba, const Layout& layout, const SheetReview& review);
 
 inline const cv::Scalar kReviewColour(255, 140, 0, 255);  // orange, apart from the verdict dots
