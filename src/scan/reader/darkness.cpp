@@ -43,6 +43,28 @@ std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::
     return darkness;
 }
 
+// The line between a mark and a smudge on this sheet: in the widest stretch free of any
+// bubble's darkness between the lowest an erasure is (a part of the firm darkness) and
+// the highest a faint mark may be (half the firm darkness, never past what the guard takes
+// for a firm mark). A sheet's rubbed-out marks and its light marks each keep together, so
+// the line falls between them; with neither, in the middle of the stretch.
+double LineBetween(const std::vector<std::array<double, 5>>& darkness, double firm, const DarknessOptions& o) {
+    const double lo = std::max(o.markFloor, o.erasedPart * firm);
+    const double hi = std::max(lo, std::min(o.markPart * firm, o.faintAtMost));
+    std::vector<double> points = {lo, hi};
+    for (const auto& row : darkness)
+        for (const double d : row)
+            if (d > lo && d < hi) points.push_back(d);
+    std::sort(points.begin(), points.end());
+    double line = (lo + hi) / 2, widest = -1;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i] - points[i - 1] > widest) {
+            widest = points[i] - points[i - 1];
+            line = (points[i] + points[i - 1]) / 2;
+        }
+    return line;
+}
+
 }  // namespace
 
 std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked,
@@ -100,7 +122,7 @@ DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
         if (pencil) darkest.push_back(most);
     }
     r.firm = Median(darkest);
-    r.line = std::max(o.markFloor, o.markPart * r.firm);
+    r.line = LineBetween(darkness, r.firm, o);
     r.marks.resize(n);
     for (int q = 0; q < n; ++q) {
         bool flag = false;

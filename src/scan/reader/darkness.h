@@ -4,11 +4,12 @@
 // alone it is an answer, or beside the firm mark a double mark. Here each bubble's
 // darkness (its middle against the paper around it, reading_guard.h) is set against the
 // sheet's own firm marks: the median darkness of the darkest bubble of every question
-// that holds pencil. A bubble is a mark when it is at least half as dark as that (and
-// not lighter than a floor under which paper lies); a lighter one the rules painted, or
-// one clearly darker than paper, is an erased mark's smudge: it reads blank and its
-// question goes on the review list. A light hand's sheet sets its own, lower, line:
-// faint marks read as marks, and a question nobody touched is never flagged.
+// that holds pencil. Between a part of that (what an erasure leaves at least) and half of
+// it the sheet's bubbles fall into its rubbed-out marks and its light ones, and the line
+// between mark and smudge is drawn in the widest gap between them. A lighter bubble the
+// rules painted, or one clearly darker than paper, is an erased mark's smudge: it reads
+// blank and its question goes on the review list. A light hand's sheet sets its own,
+// lower, line: faint marks read as marks, and a question nobody touched is never flagged.
 #include <array>
 #include <vector>
 
@@ -19,8 +20,13 @@
 namespace zenvor::scan {
 
 struct DarknessOptions {
-    double markPart = 0.5;    // a mark is at least this part of the sheet's firm darkness...
-    double markFloor = 0.10;  // ...and never lighter than this
+    // The line between a mark and an erased mark's smudge is drawn per sheet in the widest
+    // gap between the bubbles' darkness from erasedPart of the firm darkness (but at least
+    // markFloor) up to markPart of it (but at most faintAtMost).
+    double erasedPart = 0.15;
+    double markPart = 0.5;
+    double markFloor = 0.10;
+    double faintAtMost = 0.33;  // under the guard's firm mark: a mark this dark is read
     double smudgeFrom = 0.08; // darker than this and under the mark line: a smudge even
                               // where the rules painted nothing
 };
