@@ -173,10 +173,11 @@ CREATE TABLE result_totals(
   level INTEGER NOT NULL,
   il TEXT NOT NULL,
   ilce TEXT NOT NULL,
+  shard INTEGER NOT NULL,
   results BIGINT NOT NULL,
   net_sum DOUBLE PRECISION NOT NULL,
   participants BIGINT NOT NULL,
-  PRIMARY KEY(sid, level, il, ilce));
+  PRIMARY KEY(sid, level, il, ilce, shard));
 CREATE TABLE result_participants(
   sid TEXT NOT NULL,
   level INTEGER NOT NULL,
@@ -188,8 +189,9 @@ CREATE TABLE result_participants(
 CREATE TABLE result_nets(
   sid TEXT NOT NULL,
   net DOUBLE PRECISION NOT NULL,
+  shard INTEGER NOT NULL,
   results BIGINT NOT NULL,
-  PRIMARY KEY(sid, net));
+  PRIMARY KEY(sid, net, shard));
 CREATE TABLE poisoned_results AS
   SELECT r.id FROM results r LEFT JOIN tests t ON CAST(t.test_no AS TEXT) = r.sid
   WHERE NOT (r.puan >= 0 AND r.puan <= 100)
@@ -206,13 +208,13 @@ INSERT INTO result_participants(sid, level, il, ilce, owner_uid, results)
   SELECT sid, 1, il, '', owner_uid, COUNT(*) FROM results GROUP BY sid, il, owner_uid;
 INSERT INTO result_participants(sid, level, il, ilce, owner_uid, results)
   SELECT sid, 2, il, ilce, owner_uid, COUNT(*) FROM results GROUP BY sid, il, ilce, owner_uid;
-INSERT INTO result_totals(sid, level, il, ilce, results, net_sum, participants)
-  SELECT sid, 0, '', '', COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid;
-INSERT INTO result_totals(sid, level, il, ilce, results, net_sum, participants)
-  SELECT sid, 1, il, '', COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid, il;
-INSERT INTO result_totals(sid, level, il, ilce, results, net_sum, participants)
-  SELECT sid, 2, il, ilce, COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid, il, ilce;
-INSERT INTO result_nets(sid, net, results) SELECT sid, net, COUNT(*) FROM results GROUP BY sid, net;
+INSERT INTO result_totals(sid, level, il, ilce, shard, results, net_sum, participants)
+  SELECT sid, 0, '', '', 0, COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid;
+INSERT INTO result_totals(sid, level, il, ilce, shard, results, net_sum, participants)
+  SELECT sid, 1, il, '', 0, COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid, il;
+INSERT INTO result_totals(sid, level, il, ilce, shard, results, net_sum, participants)
+  SELECT sid, 2, il, ilce, 0, COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid, il, ilce;
+INSERT INTO result_nets(sid, net, shard, results) SELECT sid, net, 0, COUNT(*) FROM results GROUP BY sid, net;
 )sql",
          nullptr},
     };

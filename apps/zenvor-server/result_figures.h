@@ -33,6 +33,9 @@ struct TestFigures {
 };
 TestFigures testFigures(sql::Connection& c, const std::string& sid, const std::string& il, const std::string& ilce);
 
+// Counts every stored result afresh, for results written around the store (a bulk load).
+void rebuildFigures(sql::Connection& c);
+
 // Results of the test with a net above `net`.
 std::int64_t resultsAbove(sql::Connection& c, const std::string& sid, double net);
 

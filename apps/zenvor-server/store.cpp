@@ -264,10 +264,13 @@ std::int64_t Store::addResultOnce(const NewResult& r) {
 }
 
 std::vector<Result> Store::resultsFor(const std::string& uid) {
-    // Two lookups joined rather than one OR, so that each finds its rows by an index.
-    sql::Rows rows = db_->run(std::string("SELECT ") + kResultColumns + " FROM results WHERE owner_uid = ?1 UNION" +
-                              " SELECT " + kResultColumns + " FROM results WHERE user_id =" +
-                              " (SELECT user_id FROM devices WHERE device_id = ?1) ORDER BY id DESC",
+    // Two lookups joined rather than one OR, so that each finds its rows by an
+    // index; each bounded, so that the reply and its cost are too.
+    const std::string bound = " ORDER BY id DESC LIMIT " + std::to_string(kMaxListedResults);
+    sql::Rows rows = db_->run(std::string("SELECT * FROM (SELECT ") + kResultColumns +
+                                  " FROM results WHERE owner_uid = ?1" + bound + ") own UNION SELECT * FROM (SELECT " +
+                                  kResultColumns + " FROM results WHERE user_id =" +
+                                  " (SELECT user_id FROM devices WHERE device_id = ?1)" + bound + ") theirs" + bound,
                               {uid});
     std::vector<Result> out;
     out.reserve(rows.size());

@@ -95,6 +95,9 @@ struct Registration {
     std::string os;
 };
 
+// A list longer than this would be a reply of hundreds of kilobytes for the app to read.
+inline constexpr std::size_t kMaxListedResults = 1000;
+
 struct StoreOptions {
     std::string path = ":memory:";  // SQLite file (made private to its owner) or a postgresql:// address
     PasswordCost passwordCost = PasswordCost::interactive();  // cost of password and code hashes
@@ -142,7 +145,8 @@ public:
     std::int64_t addResultKeyed(const NewResult& result, const std::string& uploadId);
     // As addResult, unless an identical result of the same owner is stored: then its id.
     std::int64_t addResultOnce(const NewResult& result);
-    // The results listed under `uid`: its own and those of users signed in on that device.
+    // The results listed under `uid`: its own and those of users signed in on that
+    // device, newest first, the newest kMaxListedResults of them.
     std::vector<Result> resultsFor(const std::string& uid);
     // Deletes only a result that resultsFor(uid) lists; false otherwise.
     bool deleteResult(const std::string& uid, std::int64_t resultId);
