@@ -127,6 +127,22 @@ TEST_F(HostileInputs, EachIsReportedInItsPlaceWithAPlainReasonAndTheRestIsRead) 
     }
 }
 
+// A picture within the size limit that the memory at hand cannot hold: that input is
+// not read, for want of memory, and the next one is.
+TEST_F(HostileInputs, UnderAMemoryLimitAPictureTooLargeForItIsNotReadAndTheRestIs) {
+    const fs::path huge = dir_ / "192-megapixels.png";
+    ASSERT_TRUE(cv::imwrite(huge.string(), cv::Mat(12000, 16000, CV_8UC1, cv::Scalar(200)),
+                            {cv::IMWRITE_PNG_COMPRESSION, 9}));
+    const fs::path good = goodPhoto("good.png");
+    const ToolRun r = Shell("ulimit -v 1500000; " + tool() + " --json -j 1 " + huge.string() + " " +
+                            good.string() + " 2>/dev/null");
+    EXPECT_EQ(r.exitCode, 1);
+    const auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0]["reason"], "not enough memory to read it");
+    EXPECT_TRUE(lines[1]["read"].get<bool>());
+}
+
 TEST_F(HostileInputs, ACsvCellASpreadsheetWouldRunStaysText) {
     const fs::path photo = goodPhoto("sheet.png");
     const std::string formula = "=HYPERLINK(\"http:x\",\"c\").png";
