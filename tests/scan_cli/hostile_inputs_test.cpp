@@ -173,6 +173,12 @@ TEST_F(HostileInputs, OnePictureIsReadFromStandardInput) {
     EXPECT_EQ(twice.exitCode, 2) << twice.out;
     EXPECT_NE(twice.out.find("name it once"), std::string::npos) << twice.out;
 
+    // Formats are told by their bytes: a TIFF's first page is decoded and looked at.
+    hostile::Write((dir_ / "pages.tif").string(), hostile::Tiff(40, 40, 2));
+    const ToolRun tiff = Shell(tool() + " --json - < " + (dir_ / "pages.tif").string() + " 2>/dev/null");
+    ASSERT_EQ(JsonLines(tiff.out).size(), 1u) << tiff.out;
+    EXPECT_EQ(JsonLines(tiff.out)[0]["reason"], "no marks");
+
     const ToolRun empty = Shell(tool() + " --json - < /dev/null 2>/dev/null");
     EXPECT_EQ(empty.exitCode, 1);
     ASSERT_EQ(JsonLines(empty.out).size(), 1u);
