@@ -29,7 +29,8 @@ std::optional<outbox::PendingUpload> ScanManager::OwnUpload() {
     // A first send, or the earlier entry was sent meanwhile: an entry under the same
     // upload id, so the server answers it with what it stored and keeps one.
     const outbox::ResultUpload result{dogru, yanlis, bos, net, puan, ogrenci_cevaplari, ogrenci_no};
-    std::optional<outbox::PendingUpload> added = outbox()->add(mydata().qr, result, ownUploadId_);
+    std::optional<outbox::PendingUpload> added =
+        outbox()->add(mydata().qr, result, ownUploadId_, mydata().ftest.test_no);
     if (added) {
         ownUpload_ = added->id;
         ownUploadId_ = added->uploadId;
