@@ -62,6 +62,14 @@ std::optional<std::int64_t> ListDate(std::string_view text) {
     return static_cast<std::int64_t>(timegm(&tm));
 }
 
+bool WantsArrivalCheck(const PendingUpload& upload, const std::string& listUrl) {
+    return upload.unanswered && !upload.testNo.empty() && !listUrl.empty();
+}
+
+HttpResponse ArrivedReply() {
+    return HttpResponse{200, std::string(R"({"status":true,"message":"","result_id":"","info":")") + kArrivedAlready + "\"}", {}};
+}
+
 bool ListedAlready(const PendingUpload& upload, std::string_view body, std::chrono::system_clock::time_point now) {
     if (upload.testNo.empty()) return false;
     const std::optional<JsonValues> reply = JsonValues::parse(body);

@@ -31,4 +31,11 @@ inline constexpr std::int64_t kListDateSlackSeconds = 14 * 3600 + 120;
 // sent again (the reference server still keeps one, by its upload id).
 bool ListedAlready(const PendingUpload& upload, std::string_view body, std::chrono::system_clock::time_point now);
 
+// Whether a send of `upload` asks the list first: a try of it ended with no answer, and
+// there is a test number and a list to ask.
+bool WantsArrivalCheck(const PendingUpload& upload, const std::string& listUrl);
+
+// The answer a listed result stands for: stored, with kArrivedAlready to show.
+HttpResponse ArrivedReply();
+
 }  // namespace zenvor::outbox

@@ -32,12 +32,12 @@ constexpr std::pair<const char*, const char*> kLaterColumns[] = {
     {"test_no", "TEXT NOT NULL DEFAULT ''"},
     {"state", "TEXT NOT NULL DEFAULT 'waiting'"},
     {"refusals", "INTEGER NOT NULL DEFAULT 0"},
-    {"unanswered_since", "INTEGER NOT NULL DEFAULT 0"},
+    {"unanswered", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 constexpr const char* kColumns =
     "id, upload_id, queued_at, code, dogru, yanlis, bos, net, puan, user_answer, student_no,"
-    " attempts, last_error, test_no, state, refusals, unanswered_since";
+    " attempts, last_error, test_no, state, refusals, unanswered";
 
 const char* StateText(UploadState state) {
     switch (state) {
@@ -54,9 +54,6 @@ UploadState StateOf(const std::string& text) {
     return UploadState::Waiting;
 }
 
-std::string Seconds(std::chrono::system_clock::time_point t) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count());
-}
 
 // Numbers go in as text: the shortest form that reads back to the same value.
 std::string Exact(double value) {
@@ -90,7 +87,7 @@ std::vector<PendingUpload> Rows(const sqlite::Table& t) {
         p.testNo = text("test_no");
         p.state = StateOf(text("state"));
         p.refusals = Parse<int>(text("refusals"));
-        p.unansweredSince = Parse<std::int64_t>(text("unanswered_since"));
+        p.unanswered = Parse<int>(text("unanswered")) != 0;
         out.push_back(std::move(p));
     }
     return out;
@@ -184,7 +181,7 @@ void Outbox::noteFailure(std::int64_t id, const std::string& error) {
 }
 
 void Outbox::record(std::int64_t id, TryOutcome outcome, const std::string& text,
-                    std::chrono::system_clock::time_point now) {
+                    std::chrono::system_clock::time_point /*now*/) {
     const std::string row = std::to_string(id);
     switch (outcome) {
         case TryOutcome::Stored:
@@ -192,10 +189,9 @@ void Outbox::record(std::int64_t id, TryOutcome outcome, const std::string& text
             return;
         case TryOutcome::NoAnswer:
             sqlite::query(*db_,
-                          "UPDATE pending_uploads SET attempts = attempts + 1, last_error = ?2,"
-                          " unanswered_since = CASE WHEN unanswered_since = 0 THEN ?3 ELSE unanswered_since END"
+                          "UPDATE pending_uploads SET attempts = attempts + 1, last_error = ?2, unanswered = 1"
                           " WHERE id = ?1",
-                          {row, text, Seconds(now)});
+                          {row, text});
             return;
         case TryOutcome::SessionRefused:
             sqlite::query(*db_,

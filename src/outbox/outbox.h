@@ -54,7 +54,7 @@ struct PendingUpload {
     std::string testNo;             // the test's number, when known (for the arrival check)
     UploadState state = UploadState::Waiting;
     int refusals = 0;               // lasting refusals so far
-    std::int64_t unansweredSince = 0;  // seconds: when a try first ended with no answer; 0 never
+    bool unanswered = false;        // a try ended with no answer: it may have arrived
 };
 
 class Outbox {
@@ -82,7 +82,7 @@ public:
     void remove(std::int64_t id);
     // A try that did not store: counts it and keeps the reason.
     void noteFailure(std::int64_t id, const std::string& error);
-    // One try's end in the books: stored leaves; no answer marks the first such time;
+    // One try's end in the books: stored leaves; no answer marks it as perhaps arrived;
     // a session refusal waits for a sign-in; a lasting refusal counts toward giving up.
     void record(std::int64_t id, TryOutcome outcome, const std::string& text,
                 std::chrono::system_clock::time_point now);

@@ -116,7 +116,7 @@ void OutboxSender::startNext() {
         sending_ = p;
         // A try that had no answer may have arrived all the same: ask first, so that a
         // server without upload ids does not store it twice.
-        checking_ = p.unansweredSince != 0 && !p.testNo.empty() && !sendingTo_.listUrl.empty();
+        checking_ = WantsArrivalCheck(p, sendingTo_.listUrl);
         if (checking_)
             call_ = http_.send(HttpRequest{HttpRequest::Method::Get, sendingTo_.listUrl, {}});
         else
@@ -135,7 +135,7 @@ DrainReport DrainOutbox(Outbox& outbox, HttpClient& http, const UploadTarget& ta
     // A run with a token is a session of its own: what waited for one goes too.
     if (!target.token.empty()) outbox.signedIn();
     for (const PendingUpload& p : outbox.due()) {
-        if (p.unansweredSince != 0 && !p.testNo.empty() && !target.listUrl.empty()) {
+        if (WantsArrivalCheck(p, target.listUrl)) {
             auto check = http.send(HttpRequest{HttpRequest::Method::Get, target.listUrl, {}});
             const HttpResponse& listed = blockUntilDone(http, *check);
             if (!listed.ok()) {

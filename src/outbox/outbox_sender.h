@@ -28,8 +28,6 @@ struct UploadTarget {
                           // arrival check before a resend after a try with no answer
 };
 
-// Shown (and logged) for a result the report server's list already held.
-inline constexpr const char* kArrivedAlready = "Sonuç sunucuya daha önce ulaşmış.";
 
 class OutboxSender {
 public:

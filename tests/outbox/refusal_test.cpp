@@ -75,9 +75,9 @@ TEST(OutboxBooks, LastingRefusalsGiveUpAfterABoundAndSessionRefusalsWaitForASign
     EXPECT_TRUE(outbox.notSent().empty());
     EXPECT_EQ(outbox.find(lasting.id)->refusals, 0) << "sent again, it has its tries again";
 
+    EXPECT_FALSE(outbox.find(session.id)->unanswered);
     outbox.record(session.id, TryOutcome::NoAnswer, "Timeout was reached", now);
-    outbox.record(session.id, TryOutcome::NoAnswer, "Timeout was reached", now + std::chrono::seconds(60));
-    EXPECT_EQ(outbox.find(session.id)->unansweredSince, kNow) << "the first try with no answer";
+    EXPECT_TRUE(outbox.find(session.id)->unanswered) << "it may have arrived";
 }
 
 // A file an earlier version wrote: its results keep waiting and gain the new books.

@@ -1,7 +1,9 @@
 // The scanning screen's side of the outbox: every result it sends is kept until the
 // server has answered it; the application sends what waits, on any screen.
+#include "outbox/arrival_check.h"
 #include "scan/screen/scan_manager.h"
 #include "state/mydata.h"
+#include "state/settings.h"
 #include "state/screen_texts.h"
 
 namespace zenvor::scan {
@@ -36,6 +38,12 @@ std::optional<outbox::PendingUpload> ScanManager::OwnUpload() {
         ownUploadId_ = added->uploadId;
     }
     return added;
+}
+
+std::string ScanManager::ownListUrl() const {
+    const std::string reportUrl = services().settings != nullptr ? services().settings->reportUrl : Settings{}.reportUrl;
+    const std::string uid = mydata().uid;
+    return uid.empty() || uid == "0" ? std::string() : outbox::ResultListAddress(reportUrl, uid);
 }
 
 void ScanManager::SettleOwnUpload(const outbox::UploadReply& reply, const HttpResponse& response) {
