@@ -66,6 +66,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> scenes = app::AllScenes(nullptr).names();
     // The help is read where there may be no display: it comes before Qt.
     if (app::AsksForHelp(argc, argv)) return app::ParseOptions(argc, argv, scenes).exitCode.value_or(0);
+    // Qt aborts without a display: a wrong command line is still a usage error, and
+    // a right one is told what to do.
+    if (!app::HasDisplay(argc, argv, processEnvironment())) {
+        if (auto code = app::ParseOptions(argc, argv, scenes).exitCode) return *code;
+        std::fputs(app::kNoDisplayHelp, stderr);
+        return 1;
+    }
     // The web view shares OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     desktop::RegisterMessageScheme();  // before Qt WebEngine starts
