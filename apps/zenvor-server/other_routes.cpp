@@ -3,6 +3,7 @@
 #include "qr_png.h"
 #include "routes.h"
 #include "text.h"
+#include "text/decimal.h"
 
 namespace zenvor::server {
 
@@ -28,7 +29,7 @@ void scoreText(Store& store, const http::Request& req, http::Response& res) {
     if (net < 0) net = 0;
     double puan = questions ? net * 100.0 / questions : 0.0;
     Standing s = store.standing(test ? std::to_string(test->testNo) : sid, net);
-    replyText(res, "Net: " + fixed2(net) + " - Puan: " + fixed2(puan) + " - Sıralama: " +
+    replyText(res, "Net: " + text::TwoDecimals(net) + " - Puan: " + text::TwoDecimals(puan) + " - Sıralama: " +
                        std::to_string(s.rank) + " / " + std::to_string(s.total));
 }
 
