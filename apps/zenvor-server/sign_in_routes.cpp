@@ -52,6 +52,15 @@ void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const C
     // by address, so that one client cannot try name after name.
     const std::string byName = "user:" + username;
     const std::string byAddress = "address:" + clientAddress(req, guards.trustedProxies);
+    // A slot first: past the few that hash at once, a flood is turned away
+    // without costing the database anything either.
+    auto pass = guards.hashes.enter();
+    if (!pass) {
+        form.message = kServerBusy;
+        replyHtml(res, signInPage(form, policy.appOrigins()));
+        busy(res, guards.hashes);
+        return;
+    }
     const bool nameFree = guards.perKey.take(byName);
     const bool addressFree = guards.perAddress.take(byAddress);
     if (!nameFree || !addressFree) {
@@ -59,15 +68,6 @@ void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const C
         if (addressFree) guards.perAddress.giveBack(byAddress);
         form.message = kTooManyAttempts;
         replyHtml(res, signInPage(form, policy.appOrigins()));
-        return;
-    }
-    auto pass = guards.hashes.enter();
-    if (!pass) {
-        guards.perKey.giveBack(byName);
-        guards.perAddress.giveBack(byAddress);
-        form.message = kServerBusy;
-        replyHtml(res, signInPage(form, policy.appOrigins()));
-        busy(res, guards.hashes);
         return;
     }
     auto user = store.signIn(username, password);
