@@ -29,14 +29,7 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     }
     log().info(req.url);
 
-    HttpResponse response;
-    if (services().http == nullptr) {
-        response.error = "no network in this run";
-    } else {
-        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
-        std::shared_ptr<HttpCall> call = services().http->send(req);
-        response = co_await request(call);
-    }
+    const HttpResponse response = co_await request(services().http, req);
 
     const outbox::UploadReply reply = outbox::InterpretUploadReply(response);
     if (kept) SettleOwnUpload(reply, response);
