@@ -1,4 +1,4 @@
-#include "catalogue/qr/qr_decode_test.h"
+#include "catalogue/qr/qr_screen.h"
 
 #include <cmath>
 #include <regex>
