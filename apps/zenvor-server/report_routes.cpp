@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "http_util.h"
+#include "result_rules.h"
 #include "routes.h"
 #include "text.h"
 #include "text/decimal.h"
@@ -38,7 +39,8 @@ std::string catalogueDocument(Store& store) {
     return out.str();
 }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
+// A figure that is not a number would be JSON null, which the app cannot read.
+double round2(double v) { return std::isfinite(v) ? std::round(v * 100.0) / 100.0 : 0.0; }
 
 // Records the result under the device and answers the test's averages with it.
 void ranking(Store& store, const http::Request& req, http::Response& res) {
@@ -66,7 +68,11 @@ void ranking(Store& store, const http::Request& req, http::Response& res) {
     r.net = *score;
     auto test = store.testByNumber(r.sid);
     std::size_t questions = test ? test->cevaplar.size() : static_cast<std::size_t>(*d + *y + *b);
-    r.puan = questions ? r.net * 100.0 / static_cast<double>(questions) : 0.0;
+    r.puan = questions ? std::max(0.0, r.net) * 100.0 / static_cast<double>(questions) : 0.0;
+    if (test && !withinTest(r, *test)) {
+        replyText(res, kBadValues, 400);
+        return;
+    }
     // Pressing the button again must not count the same result twice. The request
     // carries no sign-in, so only a result of a test in the catalogue is kept.
     if (test) store.addResultOnce(r);
