@@ -1,6 +1,8 @@
 #include "platform/engine/routine.h"
 #include "scan/screen/scan_manager.h"
+#include "outbox/arrival_check.h"
 #include "outbox/upload_request.h"
+#include "state/settings.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 
@@ -29,7 +31,22 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     }
     log().info(req.url);
 
-    const HttpResponse response = co_await request(services().http, req);
+    HttpResponse response;
+    bool send = true;
+    if (services().http != nullptr && kept && WantsArrivalCheck(*kept, ownListUrl())) {
+        // The first try had no answer: if the report server lists the result, it arrived.
+        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
+        const HttpRequest check{HttpRequest::Method::Get, ownListUrl(), {}};
+        const HttpResponse listed = co_await request(services().http, check);
+        if (!listed.ok()) {
+            response = listed;  // no answer from the list: as a try with none
+            send = false;
+        } else if (outbox::ListedAlready(*kept, listed.body, services().clock.now())) {
+            response = outbox::ArrivedReply();
+            send = false;
+        }
+    }
+    if (send) response = co_await request(services().http, req);
 
     const outbox::UploadReply reply = outbox::InterpretUploadReply(response);
     if (kept) SettleOwnUpload(reply, response);
