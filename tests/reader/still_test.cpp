@@ -291,6 +291,7 @@ TEST(ReadStill, ABowedSheetRegisteredLocallyReadsRight) {
     EXPECT_EQ(r.code, shot.truth.code);
     EXPECT_EQ(r.answers.answers, shot.truth.answers);
     EXPECT_EQ(r.numberText, shot.truth.number);
+}
 
 // A large photo decoded reduced: read there when the sheet spans enough of its pixels,
 // otherwise decoded again less reduced and read from the marks found (or searched for
