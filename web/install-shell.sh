@@ -14,4 +14,12 @@ cp "$HERE"/js/*.js "$APP/js/"
 cp "$HERE"/js/platform/*.js "$APP/js/platform/"
 cp "$HERE"/icons/*.png "$HERE"/icons/*.svg "$APP/icons/"
 cp -r "$ROOT/assets/images/." "$APP/assets/images/"
+# The QR reader (zxing-cpp built for the browser, from npm; the lock file pins it).
+if [ ! -f "$HERE/node_modules/zxing-wasm/package.json" ]; then
+  (cd "$HERE" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+mkdir -p "$APP/vendor/zxing"
+cp "$HERE/node_modules/zxing-wasm/dist/iife/reader/index.js" "$APP/vendor/zxing/reader.js"
+cp "$HERE/node_modules/zxing-wasm/dist/reader/zxing_reader.wasm" "$APP/vendor/zxing/"
+cp "$HERE/node_modules/zxing-wasm/LICENSE" "$APP/vendor/zxing/LICENSE"
 node "$HERE/stamp-shell.mjs" "$APP"

@@ -11,6 +11,7 @@ import { Device } from './platform/device.js';
 import { Http } from './platform/http.js';
 import { Prefs } from './platform/prefs.js';
 import { Push } from './platform/push.js';
+import { QrDecoder } from './platform/qr.js';
 import { Sealer } from './platform/seal.js';
 import { WebViews } from './platform/webview.js';
 
@@ -99,6 +100,7 @@ function coreCalls(M, serial) {
     webMessage: (id, url, pageUrl) => str('zenvor_web_message', ['number', 'string', 'string'], [id, url, pageUrl]),
     pushAvailable: (ok, reason) => str('zenvor_push_available', ['number', 'string'], [ok ? 1 : 0, reason]),
     pushToken: (token) => str('zenvor_push_token', ['string'], [token]),
+    qrResult: (id, text) => str('zenvor_qr_result', ['number', 'string'], [id, text]),
     picture(id, w, h) {
       const at = M._zenvor_picture(id);
       if (!at) return null;
@@ -153,6 +155,7 @@ async function boot() {
     buffer: core.cameraBuffer, frame: core.cameraFrame, heap: core.heap }, streamFor);
   const webViews = new WebViews({ loaded: core.webLoaded, message: core.webMessage });
   const push = new Push(env, { available: core.pushAvailable, token: core.pushToken });
+  const qr = new QrDecoder({ result: core.qrResult, heap: core.heap }, log);
   state.flashing = () => device.flashing();
   state.webFrames = () => webViews.shown();
   state.settled = () => data.settled();
@@ -189,6 +192,8 @@ async function boot() {
     webClose: (id) => webViews.close(id),
     pushCheck: () => push.check(),
     pushSubscribe: () => push.subscribe(),
+    qrDecode: (id, at, w, h) => qr.decode(id, at, w, h),
+    qrClose: (id) => qr.close(id),
   });
 
   await data.load();
