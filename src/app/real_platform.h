@@ -50,7 +50,7 @@ public:
     std::unique_ptr<scan::OutboxService> outbox;  // one per process: none sent twice at once
 };
 
-// Every scene this build has, under its scene name.
+// Every scene this build has, under its scene name, the QR screen on zxing-cpp.
 void RegisterAllScenes(SceneRegistry& registry);
 
 }  // namespace zenvor::app

@@ -1,0 +1,52 @@
+#pragma once
+// WebView as an iframe over the scene. The page passes on the in-page messages a
+// framed page posts to it (a cross-origin frame's navigations cannot be seen from
+// outside) only from that frame and from the origin last loaded into it; here, as
+// on the desktop, a message counts only when the page that sent it is on the site
+// of the page shown. A frame's history cannot be read from outside either, so the
+// pages loaded are counted, and a back step the frame could not take asks whether
+// to close, as the desktop's back key does on the first page.
+#include <string>
+
+#include "platform/browser/live_table.h"
+#include "platform/log.h"
+#include "platform/webview.h"
+
+namespace zenvor::browser {
+
+class BrowserWebView final : public WebView {
+public:
+    explicit BrowserWebView(Log& log);
+    ~BrowserWebView() override;
+    BrowserWebView(const BrowserWebView&) = delete;
+    BrowserWebView& operator=(const BrowserWebView&) = delete;
+
+    void setEvents(Events events) override { events_ = std::move(events); }
+    void setFrame(int x, int y, int width, int height) override;
+    void load(const std::string& url) override;
+    void show(double transitionSeconds) override;
+    void hide(double transitionSeconds) override;
+    bool visible() const override { return visible_; }
+    bool canGoBack() const override { return pages_ > 1; }
+    void goBack() override;
+
+    // The page's side (exports.cpp), run in a frame.
+    void loaded(int status, const std::string& url);
+    void message(const std::string& url, const std::string& pageUrl);
+    void wentBack(bool went);
+
+    static BrowserWebView* find(int id);
+
+private:
+    Log& log_;
+    Events events_;
+    int id_ = 0;
+    bool visible_ = false;
+    std::string shown_;  // the address last loaded
+    int pages_ = 0;      // pages the frame has loaded since the last load() from here
+};
+
+// Web views for the scenes that ask for one.
+WebViewFactory MakeBrowserWebViewFactory(Log& log);
+
+}  // namespace zenvor::browser
