@@ -37,10 +37,14 @@ async function pictureStream(urls) {
 export function installTestHooks(win, state) {
   let queue = [];
   win.zenvorTest = {
-    // sources: [[url, ...], ...]: the next cameras read these in turn, the last stays.
+    // sources: the next cameras read these in turn, the last staying for every camera
+    // after them. A source is a list of picture URLs (played in a loop) or
+    // { fake: PATH }: the browser's own fake camera, pointed at that Y4M file first
+    // through the runner's window.zenvorFakeCamera(PATH).
     cameraQueue(sources) {
-      queue = sources.filter((s) => Array.isArray(s) && s.length > 0);
+      queue = sources.filter((s) => (Array.isArray(s) && s.length > 0) || (s && typeof s.fake === 'string'));
     },
+    cameraQueueLeft: () => queue,
     tree: () => state.tree,
     frames: () => state.frames,
     flashing: () => state.flashing(),
@@ -50,6 +54,10 @@ export function installTestHooks(win, state) {
   return async (constraints) => {
     if (queue.length === 0) return navigator.mediaDevices.getUserMedia(constraints);
     const source = queue.length > 1 ? queue.shift() : queue[0];
+    if (!Array.isArray(source)) {
+      if (typeof win.zenvorFakeCamera === 'function') await win.zenvorFakeCamera(source.fake);
+      return navigator.mediaDevices.getUserMedia(constraints);
+    }
     return pictureStream(source);
   };
 }

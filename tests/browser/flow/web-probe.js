@@ -1,0 +1,43 @@
+// Finds the element a flow names on a web page shown in the web view's frame, as the
+// desktop runner does: id or name first, then the innermost visible element whose text
+// (a button's value, an input's placeholder) is the target; "~" matches a part.
+// Evaluated inside the frame: (action, target) => answer.
+//   find  -> "ok" | "missing"
+//   point -> { x, y } in the frame's viewport, the element scrolled into view | "missing"
+//   focus -> "ok" (focused, its text selected for typing over) | "missing"
+//   texts -> the page's text
+// eslint-disable-next-line no-unused-vars
+const zenvorWebProbe = (action, target) => {
+  function shown(e) {
+    const r = e.getBoundingClientRect();
+    const s = getComputedStyle(e);
+    return r.width > 0 && r.height > 0 && s.visibility !== 'hidden' && s.display !== 'none';
+  }
+  function own(e) {
+    if (e.tagName === 'INPUT') return e.type === 'submit' || e.type === 'button' ? e.value : e.placeholder || '';
+    return (e.innerText || '').trim();
+  }
+  function names(e) {
+    const t = own(e);
+    if (!t) return false;
+    return target.startsWith('~') && target.length > 1 ? t.includes(target.slice(1)) : t === target.trim();
+  }
+  if (action === 'texts') return document.body ? document.body.innerText : '';
+  let el = document.getElementById(target) || document.getElementsByName(target)[0];
+  if (!el || !shown(el)) {
+    const hits = Array.from(document.querySelectorAll('body *')).filter((e) => shown(e) && names(e));
+    el = hits.filter((e) => !hits.some((o) => o !== e && e.contains(o)))[0];
+  }
+  if (!el) return 'missing';
+  if (action === 'point') {
+    el.scrollIntoView({ block: 'center', inline: 'center' });
+    const r = el.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }
+  if (action === 'focus') {
+    el.focus();
+    if (typeof el.select === 'function') el.select();
+    return document.activeElement === el ? 'ok' : 'missing';
+  }
+  return 'ok';
+};
