@@ -76,6 +76,17 @@ int main(int argc, char** argv) {
     std::string tokenFile;
     cli.add_option("--token-file", tokenFile,
                    "With --seed-demo: sign the teacher in and write the token to this file (mode 0600)");
+    std::string appDir;
+    cli.add_option("--app", appDir, "Serve the built web application in this folder at /app/")
+        ->check(CLI::ExistingDirectory);
+    std::vector<std::string> appOrigins;
+    cli.add_option("--app-origin", appOrigins,
+                   "Origin (https://host[:port]) of the web application served by another host: it may call "
+                   "the interface and frame the sign-in pages (repeatable)")
+        ->check([](const std::string& o) {
+            return zenvor::server::normaliseOrigin(o) ? std::string()
+                                                      : "not an origin (scheme://host[:port]): " + o;
+        });
     CLI11_PARSE(cli, argc, argv);
 
     // Signals go to one waiting thread, which stops the server cleanly.
@@ -101,6 +112,8 @@ int main(int argc, char** argv) {
         }
         zenvor::server::ServerOptions options;
         options.trustedProxies = trustedProxies;
+        options.appDir = appDir;
+        options.appOrigins = appOrigins;
         zenvor::server::ZenvorServer server(store, log, options);
         int bound = server.bind(host, port);
         std::string base = "http://" + host + ":" + std::to_string(bound);
@@ -108,6 +121,7 @@ int main(int argc, char** argv) {
                   << "Sign in at " << base << "/login_mobile.php?ver=2&corporation=&app_key=com.zenvor.vendramoli\n"
                   << "Set the main, report, score and student sign-in addresses of the app to " << base
                   << std::endl;
+        if (!appDir.empty()) std::cout << "Web application at " << base << "/app/" << std::endl;
         std::thread waiter([&] {
             int sig = 0;
             sigwait(&signals, &sig);

@@ -8,10 +8,28 @@ namespace zenvor::server {
 
 namespace {
 
-std::string page(const std::string& title, const std::string& head, const std::string& body) {
+// Defines zenvorSend(url): hands the address to a parent frame, if any, then
+// navigates to it as the desktop's web view expects; clicks on zenvor: links
+// reach the parent the same way.
+std::string frameScript(const ParentOrigins& parents) {
+    return "<script>(function(){var parents=" + nlohmann::json(parents).dump() + ";"
+           "function toParent(url){if(window.parent===window)return;"
+           "var seen={};var targets=[window.location.origin].concat(parents);"
+           "for(var i=0;i<targets.length;i++){var t=targets[i];if(seen[t])continue;seen[t]=1;"
+           "try{window.parent.postMessage(url,t);}catch(e){}}}"
+           "window.zenvorSend=function(url){toParent(url);window.location.href=url;};"
+           "document.addEventListener('click',function(e){"
+           "var a=e.target&&e.target.closest?e.target.closest('a[href]'):null;"
+           "if(!a)return;var href=a.getAttribute('href');"
+           "if(href.lastIndexOf('zenvor:',0)===0)toParent(href);},true);"
+           "})();</script>";
+}
+
+std::string page(const std::string& title, const std::string& head, const std::string& body,
+                 const ParentOrigins& parents) {
     return "<!DOCTYPE html>\n<html lang=\"tr\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" + htmlEscape(title) + "</title>" + head +
+           "<title>" + htmlEscape(title) + "</title>" + frameScript(parents) + head +
            "<style>body{font-family:'DejaVu Sans',sans-serif;margin:0;padding:1.5em;"
            "background:#1b2233;color:#eef2f8}"
            "main{max-width:28em;margin:0 auto;background:#f6f7fb;color:#1b2233;"
@@ -45,7 +63,7 @@ std::string inPageMessage(const std::string& path, const MessageArgs& args) {
     return url;
 }
 
-std::string signInPage(const SignInForm& form) {
+std::string signInPage(const SignInForm& form, const ParentOrigins& parents) {
     std::string body = "<h1>Giriş</h1>\n";
     if (!form.message.empty()) body += "<p class=\"msg\" id=\"message\">" + htmlEscape(form.message) + "</p>\n";
     body += "<form method=\"post\" action=\"/login_mobile.php\">\n"
@@ -58,25 +76,26 @@ std::string signInPage(const SignInForm& form) {
             "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" required>\n"
             "<label><input type=\"checkbox\" name=\"remember\" value=\"1\"> Beni hatırla</label>\n"
             "<button type=\"submit\">Giriş yap</button>\n</form>";
-    return page("Giriş", "", body);
+    return page("Giriş", "", body, parents);
 }
 
-std::string messagePage(const std::string& title, const std::string& message, const std::string& next) {
+std::string messagePage(const std::string& title, const std::string& message, const std::string& next,
+                        const ParentOrigins& parents) {
     // The message address holds only URL-safe characters after percent-encoding,
     // so it can stand inside a script string as it is.
     // The application cancels the message's navigation, and a page refresh that was
     // pending dies with it, so the way on is a timer of the page's own.
-    std::string onLoad = "window.location.href='" + message + "';";
+    std::string onLoad = "zenvorSend('" + message + "');";
     if (!next.empty())
         onLoad += "setTimeout(function(){window.location.href=" + nlohmann::json(next).dump() + ";},1000);";
     std::string head = "<script>window.addEventListener('load',function(){" + onLoad + "});</script>";
     if (!next.empty())
         head += "<meta http-equiv=\"refresh\" content=\"1;url=" + htmlEscape(next) + "\">";
     std::string body = "<h1>" + htmlEscape(title) + "</h1>\n" + link(message, "Devam", "continue");
-    return page(title, head, body);
+    return page(title, head, body, parents);
 }
 
-std::string startPage(const User& user, const std::vector<Test>& tests) {
+std::string startPage(const User& user, const std::vector<Test>& tests, const ParentOrigins& parents) {
     std::string body = "<h1>Hoş geldiniz, " + htmlEscape(user.displayName) + "</h1>\n";
     body += link(inPageMessage("qr_cam", {}), "QR kod okut", "qr_cam") + "\n<h2>Testler</h2>\n<ul>\n";
     for (const Test& t : tests) {
@@ -88,7 +107,7 @@ std::string startPage(const User& user, const std::vector<Test>& tests) {
                 "</li>\n";
     }
     body += "</ul>\n" + link(inPageMessage("app_exit", {}), "Uygulamadan çık", "app_exit");
-    return page("Ana sayfa", "", body);
+    return page("Ana sayfa", "", body, parents);
 }
 
 }  // namespace zenvor::server

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app_files.h"
 #include "attempt_throttle.h"
 #include "store.h"
+#include "web_policy.h"
 
 namespace zenvor::server {
 
@@ -31,7 +33,9 @@ inline constexpr const char* kSessionCookie = "zenvor_oturum";
 
 // Sign-in page, sign-in by token and the start page; failed sign-ins count
 // against the user name in `throttle`.
-void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle);
+// The pages may be framed by the app origins of `policy`, and a sign-in form must
+// come from this server's own page or theirs.
+void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle, const WebPolicy& policy);
 // QR test lookup, result upload and push-token registration.
 void addMainApiRoutes(httplib::Server& server, Store& store);
 // Catalogue, ranking figures, result list and deletion.
@@ -40,6 +44,10 @@ void addReportRoutes(httplib::Server& server, Store& store);
 // codes count against the client's address in `throttle` (see clientAddress).
 void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle,
                     const std::vector<std::string>& trustedProxies);
+
+// The web application's files below /app/ (none when `app` is null) and the
+// answers to OPTIONS requests, CORS preflights among them.
+void addAppRoutes(httplib::Server& server, const AppFolder* app, const WebPolicy& policy);
 
 // What a throttled sign-in is told, whether or not the name exists.
 inline constexpr const char* kTooManyAttempts = "Çok fazla hatalı deneme. Lütfen biraz sonra tekrar deneyiniz.";

@@ -19,7 +19,9 @@ ConnectionLimits withRequestBound(ConnectionLimits limits, std::size_t maxBodyBy
 }  // namespace
 
 ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
-    : http_(withRequestBound(options.connections, options.maxBodyBytes)), throttle_(store),
+    : policy_(options.appOrigins),
+      app_(options.appDir.empty() ? nullptr : std::make_unique<AppFolder>(options.appDir)),
+      http_(withRequestBound(options.connections, options.maxBodyBytes)), throttle_(store),
       trustedProxies_(options.trustedProxies), log_(log) {
     http_.set_payload_max_length(options.maxBodyBytes);
     // Query values are read before routing; form bodies only by each POST route.
@@ -27,10 +29,21 @@ ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
         return acceptValues(req, res) ? httplib::Server::HandlerResponse::Unhandled
                                       : httplib::Server::HandlerResponse::Handled;
     });
-    addSignInRoutes(http_, store, throttle_);
+    addSignInRoutes(http_, store, throttle_, policy_);
+    addAppRoutes(http_, app_.get(), policy_);
     addMainApiRoutes(http_, store);
     addReportRoutes(http_, store);
     addOtherRoutes(http_, store, throttle_, trustedProxies_);
+    http_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("X-Content-Type-Options", "nosniff");
+        if (req.method != "OPTIONS")
+            for (const auto& [name, value] : policy_.corsHeaders(req.get_header_value("Origin")))
+                res.set_header(name.c_str(), value);
+        if (res.get_header_value("Content-Type").starts_with("text/html") && !req.path.starts_with(kAppPrefix)) {
+            res.set_header("Content-Security-Policy", policy_.frameAncestors());
+            if (auto xfo = policy_.frameOptions()) res.set_header("X-Frame-Options", *xfo);
+        }
+    });
     http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         log_.info(req.method + " " + req.path + " " + std::to_string(res.status));
     });

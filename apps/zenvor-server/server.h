@@ -3,13 +3,16 @@
 // and interface, the report server, the score server and the student sign-in.
 #include <httplib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app_files.h"
 #include "attempt_throttle.h"
 #include "guarded_server.h"
 #include "platform/log.h"
 #include "store.h"
+#include "web_policy.h"
 
 namespace zenvor::server {
 
@@ -17,12 +20,15 @@ struct ServerOptions {
     ConnectionLimits connections;           // time-outs and workers
     std::size_t maxBodyBytes = 64 * 1024;   // a larger request body is answered 413 unread
     std::vector<std::string> trustedProxies;  // peers whose "X-Real-IP" names the client; none
+    std::string appDir;                       // built web application served at /app/; none
+    std::vector<std::string> appOrigins;      // sites serving that application elsewhere; none
 };
 
 class ZenvorServer {
 public:
     // Logs one line per request: method, path and status, never the query
-    // (sign-in tokens travel there).
+    // (sign-in tokens travel there). Throws std::invalid_argument for an app
+    // folder that is not one or an app origin that is not an origin.
     ZenvorServer(Store& store, Log& log, ServerOptions options = {});
 
     // Returns the bound port; port 0 takes a free one. Throws std::runtime_error
@@ -34,6 +40,8 @@ public:
     void stop();
 
 private:
+    WebPolicy policy_;
+    std::unique_ptr<AppFolder> app_;
     GuardedServer http_;
     AttemptThrottle throttle_;
     std::vector<std::string> trustedProxies_;

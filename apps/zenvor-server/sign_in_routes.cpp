@@ -8,6 +8,7 @@ namespace zenvor::server {
 namespace {
 
 constexpr const char* kWrongPassword = "Kullanıcı adı veya şifre hatalı!";
+constexpr const char* kForeignForm = "Bu giriş formu başka bir siteden gönderildi; lütfen burada tekrar giriş yapınız.";
 constexpr const char* kSessionExpired = "Oturumunuzun süresi dolmuş. Lütfen tekrar giriş yapınız.";
 
 void setSessionCookie(httplib::Response& res, const std::string& token) {
@@ -19,13 +20,23 @@ SignInForm formFrom(const httplib::Request& req) {
     return {formField(req, "corporation").value_or(""), formField(req, "app_key").value_or(""), "", ""};
 }
 
-void showSignIn(const httplib::Request& req, httplib::Response& res) {
-    replyHtml(res, signInPage(formFrom(req)));
+void showSignIn(const WebPolicy& policy, const httplib::Request& req, httplib::Response& res) {
+    replyHtml(res, signInPage(formFrom(req), policy.appOrigins()));
 }
 
 // After a sign-in the page hands the app its token, start page and remember
 // choice; with remember on the app also keeps the name and password it was given.
-void signIn(Store& store, AttemptThrottle& throttle, const httplib::Request& req, httplib::Response& res) {
+void signIn(Store& store, AttemptThrottle& throttle, const WebPolicy& policy, const httplib::Request& req,
+            httplib::Response& res) {
+    // Another site's page must not sign its visitor in under an account of its choosing.
+    if (!policy.acceptsFormPost(req.get_header_value("Origin"), req.get_header_value("Sec-Fetch-Site"),
+                                req.get_header_value("Host"))) {
+        SignInForm form = formFrom(req);
+        form.message = kForeignForm;
+        replyHtml(res, signInPage(form, policy.appOrigins()));
+        res.status = 403;
+        return;
+    }
     std::string username = formField(req, "user").value_or("");
     std::string password = formField(req, "password").value_or("");
     std::string remember = formField(req, "remember").value_or("") == "1" ? "1" : "0";
@@ -38,7 +49,7 @@ void signIn(Store& store, AttemptThrottle& throttle, const httplib::Request& req
         SignInForm form = formFrom(req);
         form.username = username;
         form.message = allowed ? kWrongPassword : kTooManyAttempts;
-        replyHtml(res, signInPage(form));
+        replyHtml(res, signInPage(form, policy.appOrigins()));
         return;
     }
     throttle.succeeded(attempts);
@@ -49,45 +60,49 @@ void signIn(Store& store, AttemptThrottle& throttle, const httplib::Request& req
         args.emplace_back("password", password);
     }
     setSessionCookie(res, token);
-    replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login", args)));
+    replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login", args), {}, policy.appOrigins()));
 }
 
-void tokenSignIn(Store& store, const httplib::Request& req, httplib::Response& res) {
+void tokenSignIn(Store& store, const WebPolicy& policy, const httplib::Request& req, httplib::Response& res) {
     std::string token = queryValue(req, "token");
     auto user = queryValue(req, "action") == "token_login" ? store.userForToken(token) : std::nullopt;
     if (!user) {
         SignInForm form{queryValue(req, "corporation"), "", "", kSessionExpired};
-        replyHtml(res, signInPage(form));
+        replyHtml(res, signInPage(form, policy.appOrigins()));
         return;
     }
     setSessionCookie(res, token);
     replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login2", {{"token", token}}),
-                               paths::startPage));
+                               paths::startPage, policy.appOrigins()));
 }
 
-void showStartPage(Store& store, const httplib::Request& req, httplib::Response& res) {
+void showStartPage(Store& store, const WebPolicy& policy, const httplib::Request& req, httplib::Response& res) {
     auto user = store.userForToken(cookieValue(req, kSessionCookie));
     if (!user) {
         res.set_redirect(std::string(paths::signIn) + "?ver=2");
         return;
     }
-    replyHtml(res, startPage(*user, store.tests()));
+    replyHtml(res, startPage(*user, store.tests(), policy.appOrigins()));
 }
 
 }  // namespace
 
-void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle) {
-    server.Get(exactRoute(paths::signIn), showSignIn);
+void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle, const WebPolicy& policy) {
+    server.Get(exactRoute(paths::signIn), [&policy](const httplib::Request& req, httplib::Response& res) {
+        showSignIn(policy, req, res);
+    });
     server.Post(exactRoute(paths::signIn),
-                checked([&store, &throttle](const httplib::Request& req, httplib::Response& res) {
-                    signIn(store, throttle, req, res);
+                checked([&store, &throttle, &policy](const httplib::Request& req, httplib::Response& res) {
+                    signIn(store, throttle, policy, req, res);
                 }));
-    server.Get(exactRoute(paths::tokenSignIn), [&store](const httplib::Request& req, httplib::Response& res) {
-        tokenSignIn(store, req, res);
-    });
-    server.Get(exactRoute(paths::startPage), [&store](const httplib::Request& req, httplib::Response& res) {
-        showStartPage(store, req, res);
-    });
+    server.Get(exactRoute(paths::tokenSignIn),
+               [&store, &policy](const httplib::Request& req, httplib::Response& res) {
+                   tokenSignIn(store, policy, req, res);
+               });
+    server.Get(exactRoute(paths::startPage),
+               [&store, &policy](const httplib::Request& req, httplib::Response& res) {
+                   showStartPage(store, policy, req, res);
+               });
     // Signed in already (a screen went back to the main address): the start page.
     server.Get("/", [&store](const httplib::Request& req, httplib::Response& res) {
         const bool signedIn = store.userForToken(cookieValue(req, kSessionCookie)).has_value();
