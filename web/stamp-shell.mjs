@@ -35,10 +35,10 @@ files.unshift('./');
 const swPath = join(app, 'sw.js');
 const sw = readFileSync(swPath, 'utf8');
 const line = `const SHELL = ${JSON.stringify({ version: digest.digest('hex').slice(0, 16), files })};`;
-const stamped = sw.replace(/^const SHELL = .*;$/m, line);
-if (stamped === sw) {
+const SHELL_LINE = /^const SHELL = .*;$/m;
+if (!SHELL_LINE.test(sw)) {
   console.error(`stamp-shell: ${swPath} has no "const SHELL = ...;" line`);
   process.exit(1);
 }
-writeFileSync(swPath, stamped);
+writeFileSync(swPath, sw.replace(SHELL_LINE, () => line));
 console.log(`stamp-shell: ${files.length} files, version ${line.match(/"version":"([^"]+)"/)[1]}`);

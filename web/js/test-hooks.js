@@ -40,9 +40,10 @@ export function installTestHooks(win, state) {
     // sources: the next cameras read these in turn, the last staying for every camera
     // after them. A source is a list of picture URLs (played in a loop) or
     // { fake: PATH }: the browser's own fake camera, pointed at that Y4M file first
-    // through the runner's window.zenvorFakeCamera(PATH).
+    // through the runner's window.zenvorFakeCamera(PATH), or { missing: PATH }: a
+    // camera that is not there.
     cameraQueue(sources) {
-      queue = sources.filter((s) => (Array.isArray(s) && s.length > 0) || (s && typeof s.fake === 'string'));
+      queue = sources.filter((s) => (Array.isArray(s) && s.length > 0) || (s && (typeof s.fake === 'string' || s.missing)));
     },
     cameraQueueLeft: () => queue,
     tree: () => state.tree,
@@ -54,6 +55,7 @@ export function installTestHooks(win, state) {
   return async (constraints) => {
     if (queue.length === 0) return navigator.mediaDevices.getUserMedia(constraints);
     const source = queue.length > 1 ? queue.shift() : queue[0];
+    if (source.missing) throw new DOMException(`no camera at ${source.missing}`, 'NotFoundError');
     if (!Array.isArray(source)) {
       if (typeof win.zenvorFakeCamera === 'function') await win.zenvorFakeCamera(source.fake);
       return navigator.mediaDevices.getUserMedia(constraints);

@@ -28,15 +28,16 @@ function quoted(text) {
 // pictures in name order) or the browser's fake camera for a Y4M file.
 export function cameraSource(path) {
   const kind = extname(path).toLowerCase();
-  if (kind === '.y4m') return { fake: path };
-  let files;
+  let isFolder;
   try {
-    files = statSync(path).isDirectory()
-      ? readdirSync(path).filter((f) => PICTURE_TYPES[extname(f).toLowerCase()]).sort().map((f) => join(path, f))
-      : [path];
+    isFolder = statSync(path).isDirectory();
   } catch {
-    throw new Error(`camera: ${path} cannot be read`);
+    return { missing: path };  // a camera that is not there: opening it fails, as on the desktop
   }
+  if (kind === '.y4m') return { fake: path };
+  const files = isFolder
+    ? readdirSync(path).filter((f) => PICTURE_TYPES[extname(f).toLowerCase()]).sort().map((f) => join(path, f))
+    : [path];
   if (files.length === 0) throw new Error(`camera: ${path} holds no pictures`);
   return files.map((f) => {
     const type = PICTURE_TYPES[extname(f).toLowerCase()];
