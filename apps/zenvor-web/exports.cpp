@@ -150,11 +150,6 @@ EMSCRIPTEN_KEEPALIVE void zenvor_web_message(int id, const char* url, const char
         if (auto* v = browser::BrowserWebView::find(id)) v->message(url, pageUrl);
     });
 }
-EMSCRIPTEN_KEEPALIVE void zenvor_web_back(int id, int went) {
-    browser::Inbox::instance().post([id, went] {
-        if (auto* v = browser::BrowserWebView::find(id)) v->wentBack(went != 0);
-    });
-}
 
 // QR decoder.
 EMSCRIPTEN_KEEPALIVE void zenvor_qr_result(int id, const char* text) {

@@ -34,7 +34,6 @@ void BrowserWebView::load(const std::string& url) {
         return;
     }
     shown_ = url;
-    pages_ = 0;
     page::webLoad(id_, url);
 }
 
@@ -48,10 +47,11 @@ void BrowserWebView::hide(double transitionSeconds) {
     page::webHide(id_, transitionSeconds);
 }
 
+bool BrowserWebView::canGoBack() const { return page::webCanGoBack(id_); }
+
 void BrowserWebView::goBack() { page::webBack(id_); }
 
 void BrowserWebView::loaded(int status, const std::string& url) {
-    ++pages_;
     log_.info("web view: page finished with status " + std::to_string(status) + ": " + UrlOrigin(url));
     if (events_.pageFinished) events_.pageFinished(status, url);
 }
@@ -66,15 +66,6 @@ void BrowserWebView::message(const std::string& url, const std::string& pageUrl)
         return;
     }
     if (events_.messageReceived) events_.messageReceived(*parsed);
-}
-
-void BrowserWebView::wentBack(bool went) {
-    if (went) {
-        // The frame's load event follows and counts the page again.
-        pages_ = pages_ > 1 ? pages_ - 2 : 0;
-        return;
-    }
-    if (events_.shouldClose && events_.shouldClose()) hide(0);
 }
 
 WebViewFactory MakeBrowserWebViewFactory(Log& log) {

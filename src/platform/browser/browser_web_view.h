@@ -3,9 +3,9 @@
 // framed page posts to it (a cross-origin frame's navigations cannot be seen from
 // outside) only from that frame and from the origin last loaded into it; here, as
 // on the desktop, a message counts only when the page that sent it is on the site
-// of the page shown. A frame's history cannot be read from outside either, so the
-// pages loaded are counted, and a back step the frame could not take asks whether
-// to close, as the desktop's back key does on the first page.
+// of the page shown. Whether the frame can go back is known only for a frame on the
+// page's own origin; for any other the answer is no, and the back key then asks
+// whether to close, as the desktop's does on the first page.
 #include <string>
 
 #include "platform/browser/live_table.h"
@@ -27,13 +27,12 @@ public:
     void show(double transitionSeconds) override;
     void hide(double transitionSeconds) override;
     bool visible() const override { return visible_; }
-    bool canGoBack() const override { return pages_ > 1; }
+    bool canGoBack() const override;
     void goBack() override;
 
     // The page's side (exports.cpp), run in a frame.
     void loaded(int status, const std::string& url);
     void message(const std::string& url, const std::string& pageUrl);
-    void wentBack(bool went);
 
     static BrowserWebView* find(int id);
 
@@ -43,7 +42,6 @@ private:
     int id_ = 0;
     bool visible_ = false;
     std::string shown_;  // the address last loaded
-    int pages_ = 0;      // pages the frame has loaded since the last load() from here
 };
 
 // Web views for the scenes that ask for one.

@@ -66,6 +66,7 @@ EM_JS(void, js_web_frame, (int id, int x, int y, int w, int h), { Module.platfor
 EM_JS(void, js_web_load, (int id, const char* url), { Module.platform.webLoad(id, UTF8ToString(url)); });
 EM_JS(void, js_web_show, (int id, double s), { Module.platform.webShow(id, s); });
 EM_JS(void, js_web_hide, (int id, double s), { Module.platform.webHide(id, s); });
+EM_JS(int, js_web_can_go_back, (int id), { return Module.platform.webCanGoBack(id) ? 1 : 0; });
 EM_JS(void, js_web_back, (int id), { Module.platform.webBack(id); });
 EM_JS(void, js_web_close, (int id), { Module.platform.webClose(id); });
 
@@ -128,6 +129,7 @@ void webFrame(int id, int x, int y, int width, int height) { js_web_frame(id, x,
 void webLoad(int id, const std::string& url) { js_web_load(id, url.c_str()); }
 void webShow(int id, double seconds) { js_web_show(id, seconds); }
 void webHide(int id, double seconds) { js_web_hide(id, seconds); }
+bool webCanGoBack(int id) { return js_web_can_go_back(id) != 0; }
 void webBack(int id) { js_web_back(id); }
 void webClose(int id) { js_web_close(id); }
 

@@ -49,6 +49,7 @@ void webFrame(int id, int x, int y, int width, int height);
 void webLoad(int id, const std::string& url);
 void webShow(int id, double seconds);
 void webHide(int id, double seconds);
+bool webCanGoBack(int id);
 void webBack(int id);
 void webClose(int id);
 

@@ -119,7 +119,9 @@ Widget* WidgetById(Widget& root, std::string_view id) {
         if (error != std::errc() || end != step.data() + step.size() || step.empty()) return nullptr;
         if (index >= at->children().size()) return nullptr;
         at = at->children()[index].get();
-        id = slash == std::string_view::npos ? std::string_view() : id.substr(slash + 1);
+        if (slash == std::string_view::npos) break;
+        id = id.substr(slash + 1);
+        if (id.empty()) return nullptr;  // "0/": a step with no index
     }
     return at;
 }
