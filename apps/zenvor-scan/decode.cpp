@@ -70,7 +70,7 @@ int exifOrientation(const jpeg_saved_marker_ptr markers) {
     return 1;
 }
 
-cv::Mat turnUpright(cv::Mat rgb, int orientation) {
+cv::Mat turnUpright(cv::Mat rgb, int orientation) {  // any channel count
     cv::Mat out;
     switch (orientation) {
         case 2: cv::flip(rgb, out, 1); return out;
@@ -85,8 +85,8 @@ cv::Mat turnUpright(cv::Mat rgb, int orientation) {
 }
 
 // Kept apart from anything with a destructor: longjmp skips them.
-bool decodeJpegRgb(const std::vector<unsigned char>& bytes, cv::Mat& rgb, int& orientation,
-                   JpegErrors& errors) {
+bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::Mat& rgba,
+                    int& orientation, int& reduction, JpegErrors& errors) {
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.emit_message = onJpegMessage;
@@ -99,12 +99,17 @@ bool decodeJpegRgb(const std::vector<unsigned char>& bytes, cv::Mat& rgb, int& o
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
+    // Straight to the reader's RGBA: no conversion pass over the picture afterwards.
+    info.out_color_space = JCS_EXT_RGBA;
+    reduction = JpegReduction(static_cast<int>(info.image_width),
+                              static_cast<int>(info.image_height), longSide);
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(reduction);
     jpeg_start_decompress(&info);
     orientation = exifOrientation(info.marker_list);
-    rgb.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC3);
+    rgba.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC4);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb.ptr<unsigned char>(static_cast<int>(info.output_scanline));
+        JSAMPROW row = rgba.ptr<unsigned char>(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -121,7 +126,7 @@ bool isJpeg(const std::vector<unsigned char>& bytes) {
     return bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-Decoded decodeImageFile(const std::string& path) {
+Decoded decodeImageFile(const std::string& path, int longSide) {
     Decoded out;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -134,7 +139,7 @@ Decoded decodeImageFile(const std::string& path) {
         out.error = "empty file";
         return out;
     }
-    if (isJpeg(bytes)) return DecodeJpeg(bytes);
+    if (isJpeg(bytes)) return DecodeJpeg(bytes, longSide);
     if (isPng(bytes)) return DecodePng(bytes);
     cv::Mat decoded;
     try {
@@ -148,17 +153,26 @@ Decoded decodeImageFile(const std::string& path) {
 
 }  // namespace
 
-Decoded DecodeJpeg(const std::vector<unsigned char>& bytes) {
+int JpegReduction(int width, int height, int longSide) {
+    if (longSide <= 0) return 1;
+    const int side = std::max(width, height);
+    int reduction = 1;
+    while (reduction < 8 && side / (2 * reduction) >= longSide) reduction *= 2;
+    return reduction;
+}
+
+Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide) {
     Decoded out;
     JpegErrors errors{};
     errors.warnings = &out.warnings;
-    cv::Mat rgb;
+    cv::Mat rgba;
     int orientation = 1;
-    if (!decodeJpegRgb(bytes, rgb, orientation, errors)) {
+    if (!decodeJpegRgba(bytes, longSide, rgba, orientation, out.reduction, errors)) {
         out.error = "cannot decode the JPEG: " + errors.fatalText;
+        out.reduction = 1;
         return out;
     }
-    cv::cvtColor(turnUpright(rgb, orientation), out.rgba, cv::COLOR_RGB2RGBA);
+    out.rgba = turnUpright(std::move(rgba), orientation);
     return out;
 }
 
@@ -192,12 +206,12 @@ cv::Mat ToRgba(const cv::Mat& decoded) {
     return rgba;
 }
 
-Decoded DecodeStill(const Input& input) {
+Decoded DecodeStill(const Input& input, int longSide) {
     switch (input.kind) {
         case Input::Kind::PdfPage: return RenderPdfPage(input.path, input.page);
         case Input::Kind::TiffPage: return ReadTiffPage(input.path, input.page);
         case Input::Kind::Unreadable: return {{}, input.error, {}};
-        default: return decodeImageFile(input.path);
+        default: return decodeImageFile(input.path, longSide);
     }
 }
 

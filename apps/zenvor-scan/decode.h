@@ -14,14 +14,21 @@ struct Decoded {
     cv::Mat rgba;                       // empty when there is no picture
     std::string error;                  // why not
     std::vector<std::string> warnings;  // what the decoder complained of on the way
+    int reduction = 1;                  // the picture is the input's size divided by this
 };
 
-// An image file, a PDF page or a TIFF page. Not for videos or cameras.
-Decoded DecodeStill(const Input& input);
+// An image file, a PDF page or a TIFF page. Not for videos or cameras. With
+// `longSide` above 0, a JPEG whose long side is at least twice that is decoded
+// reduced (libjpeg's DCT scaling by 2, 4 or 8, nearly free) to the smallest picture
+// whose long side is still `longSide` or more; other pictures come whole.
+Decoded DecodeStill(const Input& input, int longSide = 0);
 
 // A JPEG in memory through libjpeg, its warnings collected instead of printed, the
-// picture turned as its EXIF orientation says.
-Decoded DecodeJpeg(const std::vector<unsigned char>& bytes);
+// picture turned as its EXIF orientation says; reduced as DecodeStill says.
+Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide = 0);
+
+// The reduction DecodeStill picks for a `width` x `height` JPEG: 1, 2, 4 or 8.
+int JpegReduction(int width, int height, int longSide);
 
 // A PNG in memory through libpng's simple reader, its warning kept.
 Decoded DecodePng(const std::vector<unsigned char>& bytes);

@@ -20,14 +20,16 @@ std::vector<ScanOutcome> ScanAll(const std::vector<Input>& inputs, const ScanOpt
     };
     const unsigned n = static_cast<unsigned>(
         std::min<std::size_t>(std::max(1u, jobs), std::max<std::size_t>(1, inputs.size())));
-    // Parallel over inputs; OpenCV's own threads would only contend with ours.
+    // Parallel over inputs; OpenCV's own threads would only contend with ours. One job
+    // means one thread: OpenCV's are off then too.
     const int cvThreads = cv::getNumThreads();
-    if (n > 1) cv::setNumThreads(1);
+    const bool ownThreadsOnly = n > 1 || jobs == 1;
+    if (ownThreadsOnly) cv::setNumThreads(1);
     std::vector<std::thread> threads;
     for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
     worker();
     for (auto& t : threads) t.join();
-    if (n > 1) cv::setNumThreads(cvThreads);
+    if (ownThreadsOnly) cv::setNumThreads(cvThreads);
     return outcomes;
 }
 

@@ -29,7 +29,7 @@ ScanOutcome scanStill(const Input& input, const ScanOptions& options) {
         out.reading = scan::ReadSheet(rgba, options.read);
         if (out.reading.read) out.rung = 0;
     }
-    if (!out.reading.read) out.reason = out.reading.reason;
+    if (!out.reading.read) out.reason = out.reading.error.detail;
     return out;
 }
 
@@ -63,15 +63,15 @@ ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
         }
         if (!capture.read(frame) || frame.empty()) break;
         scan::SheetReading reading = scan::ReadSheet(ToRgba(frame), options.read);
-        const std::string reason = reading.reason;
+        const scan::ReadError error = reading.error;
         readOnce = readOnce || reading.read;
         if (auto agreed = agreement.add(std::move(reading))) {
             out.reading = std::move(*agreed);
             out.frame = index;
             return out;
         }
-        if (reason.starts_with("guard: "))
-            dropped = "frame " + std::to_string(index) + " dropped by the " + reading.reason;
+        if (scan::IsGuardFailure(error.kind))
+            dropped = "frame " + std::to_string(index) + " dropped by the " + error.detail;
     }
     out.reason = readOnce ? "no " + std::to_string(options.agreement.frames) +
                                 " frames within " + std::to_string(options.agreement.within) +

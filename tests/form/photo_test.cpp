@@ -57,7 +57,7 @@ TEST(PhotoSimulator, TruthCornersAreWhereTheReaderFindsTheMarks) {
         EXPECT_EQ(truth.answers, AnswerText(form));
         EXPECT_EQ(truth.number, NumberText(form));
         const scan::SheetReading r = scan::ReadSheet(frames[0].rgba, ReadAll(scan::kLayouts[1]));
-        ASSERT_TRUE(r.read) << r.reason;
+        ASSERT_TRUE(r.read) << r.error.detail;
         for (int i = 0; i < 4; ++i)
             EXPECT_LT(cv::norm(r.corners[i] - truth.corners[i]), 1.5) << PaperName(paper) << " corner " << i;
     }
@@ -121,7 +121,7 @@ TEST(PhotoSimulator, HardshipsFollowTheSeedShowAndLeaveTheTruth) {
         EXPECT_EQ(hard.truth.number, NumberText(form)) << c.name;
         if (!c.bent) continue;
         const scan::SheetReading r = scan::ReadSheet(hard.rgba, ReadAll(scan::kLayouts[1]));
-        EXPECT_TRUE(ReadsAs(r, hard.truth)) << c.name << ": " << r.reason << " " << r.answers.answers;
+        EXPECT_TRUE(ReadsAs(r, hard.truth)) << c.name << ": " << r.error.detail << " " << r.answers.answers;
         for (int i = 0; i < 4; ++i)
             EXPECT_LT(cv::norm(r.corners[i] - hard.truth.corners[i]), 1.5) << c.name << " corner " << i;
     }
@@ -131,7 +131,7 @@ TEST(PhotoSimulator, TableAloneShowsNoSheet) {
     PhotoSimulator simulator(FormGeometryFor(Paper::A4), Student(0, 1), *PhotoSettingsForLevel("normal"), 4);
     const SimulatedFrame frame = simulator.ShootEmpty();
     EXPECT_FALSE(frame.truth.sheetInView);
-    EXPECT_EQ(scan::ReadSheet(frame.rgba, ReadAll(scan::kLayouts[0])).reason, "no marks");
+    EXPECT_EQ(scan::ReadSheet(frame.rgba, ReadAll(scan::kLayouts[0])).error.detail, "no marks");
 }
 
 TEST(TruthJson, RoundTripsAndRejectsOtherShapes) {
@@ -178,7 +178,7 @@ TEST(HandHeldVideo, SheetComesIntoViewAndIsReadOnceHeld) {
     const scan::ReadOptions options = ReadAll(scan::kLayouts[2]);
     EXPECT_FALSE(scan::ReadSheet(frames.front(), options).read) << "the video opens on the table";
     const scan::SheetReading last = scan::ReadSheet(frames.back(), options);
-    EXPECT_TRUE(ReadsAs(last, video.truth)) << last.reason << " " << last.answers.answers;
+    EXPECT_TRUE(ReadsAs(last, video.truth)) << last.error.detail << " " << last.answers.answers;
     std::filesystem::remove_all(dir);
 }
 

@@ -31,7 +31,7 @@ protected:
 TEST_P(PrintedPage, BlankFormReadsItsCodeAndNoAnswers) {
     const cv::Mat page = Photographed(RenderPage(geometry(), BlankForm(layout()), kPrintDpi));
     const scan::SheetReading r = scan::ReadSheet(page, ReadAll(layout()));
-    ASSERT_TRUE(r.read) << r.reason;
+    ASSERT_TRUE(r.read) << r.error.detail;
     EXPECT_EQ(r.code, layout().code);
     EXPECT_EQ(r.answers.answers, std::string(layout().capacity, ' '));
     EXPECT_EQ(r.answers.bos, layout().capacity);
@@ -45,7 +45,7 @@ TEST_P(PrintedPage, FilledFormsReadAsFilled) {
         form.darkness = 0.6 + 0.2 * sheet;
         const cv::Mat page = Photographed(RenderPage(geometry(), form, kPrintDpi));
         const scan::SheetReading r = scan::ReadSheet(page, ReadAll(layout()));
-        ASSERT_TRUE(r.read) << r.reason;
+        ASSERT_TRUE(r.read) << r.error.detail;
         EXPECT_EQ(r.code, layout().code);
         EXPECT_EQ(r.answers.answers, AnswerText(form)) << "sheet " << sheet;
         EXPECT_EQ(r.numberText, NumberText(form)) << "sheet " << sheet;
@@ -76,7 +76,7 @@ TEST(PrintedPage, PureWhitePaperReadsAsNoKnownFormByTheRulesAlone) {
     EXPECT_EQ(r.code, "11111");
     EXPECT_EQ(r.layout, nullptr);
     exact.guard = true;
-    EXPECT_EQ(scan::ReadSheet(page, exact).reason, "guard: a mark read where the sheet shows none");
+    EXPECT_EQ(scan::ReadSheet(page, exact).error.detail, "guard: a mark read where the sheet shows none");
 }
 
 // A digital page (pure white paper, sharp print) at any resolution reads its true
@@ -100,7 +100,7 @@ TEST(PrintedPage, DigitalPagesReadTrueAtEveryResolution) {
         const std::string row = std::to_string(layout.capacity) + " questions at " +
                                 std::to_string(static_cast<int>(c.dpi)) + " dpi" +
                                 (c.blank ? ", blank" : "");
-        ASSERT_TRUE(r.read) << row << ": " << r.reason;
+        ASSERT_TRUE(r.read) << row << ": " << r.error.detail;
         EXPECT_EQ(r.code, layout.code) << row;
         EXPECT_EQ(r.answers.answers, AnswerText(form)) << row;
         EXPECT_EQ(r.numberText, NumberText(form)) << row;

@@ -107,7 +107,7 @@ TEST(Confidence, AFaintAndAnErasedMarkOnAPhotoAreListedAndNothingElse) {
     ReadOptions options;
     options.key = answers;
     const SheetReading r = ReadSheet(shot[0].rgba, options);
-    ASSERT_TRUE(r.read) << r.reason;
+    ASSERT_TRUE(r.read) << r.error.detail;
     EXPECT_EQ(r.review.review, (std::vector<int>{3, 5})) << r.answers.answers;
     EXPECT_EQ(r.review.questions.size(), 20u);
     // The review changes no grade: the rules' reading stands.

@@ -62,21 +62,21 @@ TEST(SheetGuard, DropsThePaperOutlineTakenForAMark) {
         const cv::Point2d paperCentre(frame.cols / 2.0, frame.rows / 2.0);
 
         const SheetReading exact = ReadSheet(frame, Exact());
-        ASSERT_EQ(exact.marks.size(), 5u) << c.name << ": " << exact.reason;
+        ASSERT_EQ(exact.marks.size(), 5u) << c.name << ": " << exact.error.detail;
         bool outlineIsAMark = false;
         for (const auto& m : exact.marks) outlineIsAMark |= cv::norm(m - paperCentre) < 3;
         EXPECT_TRUE(outlineIsAMark) << c.name;
-        ASSERT_TRUE(exact.read) << c.name << ": the rules alone read it, " << exact.reason;
+        ASSERT_TRUE(exact.read) << c.name << ": the rules alone read it, " << exact.error.detail;
 
         const SheetReading guarded = ReadSheet(frame, {});
         EXPECT_FALSE(guarded.read) << c.name;
-        EXPECT_EQ(guarded.reason.rfind("guard: ", 0), 0u) << c.name << ": " << guarded.reason;
+        EXPECT_EQ(guarded.error.kind, ReadFailure::NotASheet) << c.name << ": " << guarded.error.detail;
         EXPECT_TRUE(guarded.corrected.empty()) << c.name;
 
         // The same scene with the mark intact reads, guard or not.
         scene.breakMark = false;
         const SheetReading whole = ReadSheet(DrawSheetOnTable(scene), {});
-        EXPECT_TRUE(whole.read) << c.name << ": " << whole.reason;
+        EXPECT_TRUE(whole.read) << c.name << ": " << whole.error.detail;
     }
 }
 
@@ -89,14 +89,15 @@ TEST(SheetGuard, DropsAQuarterTurnFromSwappedDistanceRanks) {
     const Corners truth = TrueCorners(sheetToFrame);
 
     const SheetReading exact = ReadSheet(frame, Exact());
-    ASSERT_TRUE(exact.read) << exact.reason;
+    ASSERT_TRUE(exact.read) << exact.error.detail;
     ASSERT_TRUE(CornersAreWrong(exact, truth));
     // A quarter turn: the true bottom-left is taken for the top-left.
     EXPECT_LT(cv::norm(exact.corners[0] - truth[3]), 3);
 
     const SheetReading guarded = ReadSheet(frame, {});
     EXPECT_FALSE(guarded.read);
-    EXPECT_EQ(guarded.reason, "guard: sheet proportions implausible");
+    EXPECT_EQ(guarded.error.kind, ReadFailure::NotASheet);
+    EXPECT_EQ(guarded.error.detail, "guard: sheet proportions implausible");
 }
 
 // The corners and orientation mark of a flat sheet at 1 frame pixel per sheet pixel,
@@ -180,7 +181,7 @@ TEST(SheetGuard, OrientationMarkLandsWhereThePrintHasIt) {
     cv::Matx33d sheetToFrame;
     const cv::Mat frame = Photograph(scene, {-12, -20, 0, 0.55}, {1280, 960}, &sheetToFrame);
     const SheetReading r = ReadSheet(frame, {});
-    ASSERT_TRUE(r.read) << r.reason;
+    ASSERT_TRUE(r.read) << r.error.detail;
     const auto onSheet = OrientationMarkOnSheet(r.marks, r.corners);
     ASSERT_TRUE(onSheet.has_value());
     EXPECT_LT(cv::norm(*onSheet - scene.orientationMark), 2.0) << *onSheet;
@@ -218,7 +219,7 @@ TEST(SheetGuard, DropsExactlyTheFramesTheRulesMisread) {
             } else {
                 ++right;
                 EXPECT_EQ(rejected, std::nullopt) << name;
-                EXPECT_EQ(r.answers.dogru, 5) << name << ": " << r.reason;
+                EXPECT_EQ(r.answers.dogru, 5) << name << ": " << r.error.detail;
             }
         }
     }
@@ -321,7 +322,7 @@ TEST(SheetGuard, DropsNoFrameOfAnyConformingFormVariant) {
                 const SheetReading guarded = ReadSheet(shot.rgba, options);
                 if (right(guarded)) ++rightWithGuard;
                 else ++dropped;
-                EXPECT_TRUE(right(guarded)) << v.name << ", sheet " << s << ": " << guarded.reason;
+                EXPECT_TRUE(right(guarded)) << v.name << ", sheet " << s << ": " << guarded.error.detail;
             }
         }
         std::printf("%-32s %2d of %2d frames read right by the rules, %d dropped by the guard\n", v.name,

@@ -69,7 +69,7 @@ TEST(ReadSheet, ReadsASlantedSheetOfEveryLayout) {
         options.key = c.key;
         options.type = c.type;
         const SheetReading r = ReadSheet(frame, options);
-        ASSERT_TRUE(r.read) << c.name << ": " << r.reason;
+        ASSERT_TRUE(r.read) << c.name << ": " << r.error.detail;
         EXPECT_EQ(r.marks.size(), 5u) << c.name;
         EXPECT_EQ(r.code, c.scene.code) << c.name;
         ASSERT_NE(r.layout, nullptr) << c.name;
@@ -90,7 +90,7 @@ TEST(ReadSheet, ReadsASlantedSheetOfEveryLayout) {
 TEST(ReadSheet, CornersAreTheCornerMarksInClockwiseOrder) {
     const SheetScene s;
     const SheetReading r = ReadSheet(DrawSheetFrame(s), {});
-    ASSERT_TRUE(r.read) << r.reason;
+    ASSERT_TRUE(r.read) << r.error.detail;
     const cv::Point2d expected[4] = {
         SceneToFrame(s, {0, 0}), SceneToFrame(s, {kSheetWidth, 0}),
         SceneToFrame(s, {kSheetWidth, kWarpHeight}), SceneToFrame(s, {0, kWarpHeight})};
@@ -106,7 +106,7 @@ TEST(ReadSheet, CodeNamingNoLayoutReadsWithZeroCounts) {
     ReadOptions options;
     options.key = "ABCDE";
     const SheetReading r = ReadSheet(Slant(DrawSheetFrame(s), kSlant), options);
-    ASSERT_TRUE(r.read) << r.reason;
+    ASSERT_TRUE(r.read) << r.error.detail;
     EXPECT_EQ(r.code, "00001");
     EXPECT_EQ(r.layout, nullptr);
     EXPECT_EQ(r.answers.dogru + r.answers.yanlis + r.answers.bos, 0);
@@ -131,20 +131,23 @@ TEST(ReadSheet, FramesThatAreNotReadSayWhy) {
     struct Case {
         std::string name;
         cv::Mat frame;
+        ReadFailure kind;
         std::string reason;
         size_t marks;
     };
     const std::vector<Case> cases = {
-        {"empty frame", cv::Mat(), "no frame", 0},
-        {"blank frame", cv::Mat(480, 640, CV_8UC4, testing::kPaper), "no marks", 0},
-        {"orientation mark hidden", hidden, "4 marks, need 5", 4},
-        {"upside down", upsideDown, "not upright", 5},
-        {"six marks", doubled, "6 marks, need 5", 6},
+        {"empty frame", cv::Mat(), ReadFailure::NoFrame, "no frame", 0},
+        {"blank frame", cv::Mat(480, 640, CV_8UC4, testing::kPaper), ReadFailure::NoMarks, "no marks", 0},
+        {"orientation mark hidden", hidden, ReadFailure::MarkCount, "4 marks, need 5", 4},
+        {"upside down", upsideDown, ReadFailure::NotUpright, "not upright", 5},
+        {"six marks", doubled, ReadFailure::MarkCount, "6 marks, need 5", 6},
     };
     for (const Case& c : cases) {
         const SheetReading r = ReadSheet(c.frame, {});
         EXPECT_FALSE(r.read) << c.name;
-        EXPECT_EQ(r.reason, c.reason) << c.name;
+        EXPECT_TRUE(r.error) << c.name;
+        EXPECT_EQ(r.error.kind, c.kind) << c.name;
+        EXPECT_EQ(r.error.detail, c.reason) << c.name;
         EXPECT_EQ(r.marks.size(), c.marks) << c.name;
         EXPECT_TRUE(r.corrected.empty()) << c.name;
     }

@@ -45,9 +45,9 @@ cv::Mat Faded(const cv::Mat& frame, double alpha) {
 
 TEST(ReadStill, AFadedPrintTheFirstTryMissesIsReadFurtherDown) {
     const cv::Mat photo = Faded(DrawSheetFrame(Answered()), 0.25);
-    ASSERT_EQ(ReadSheet(photo, Keyed()).reason, "no marks");
+    ASSERT_EQ(ReadSheet(photo, Keyed()).error.detail, "no marks");
     const StillReading still = ReadStill(photo, Keyed());
-    ASSERT_TRUE(still.reading.read) << still.reading.reason;
+    ASSERT_TRUE(still.reading.read) << still.reading.error.detail;
     EXPECT_GT(still.rung, 0);
     EXPECT_EQ(still.tries, still.rung + 1);
     EXPECT_EQ(still.reading.answers.answers, kKey);
@@ -85,9 +85,9 @@ TEST(ReadStill, APhotoNoRungReadsKeepsTheFirstReason) {
         EXPECT_FALSE(still.reading.read) << c.name;
         EXPECT_EQ(still.rung, -1) << c.name;
         EXPECT_EQ(still.tries, c.tries) << c.name;
-        EXPECT_EQ(still.reading.reason, "no marks") << c.name;
+        EXPECT_EQ(still.reading.error.detail, "no marks") << c.name;
     }
-    EXPECT_EQ(ReadStill(cv::Mat(), Keyed()).reading.reason, "no frame");
+    EXPECT_EQ(ReadStill(cv::Mat(), Keyed()).reading.error.detail, "no frame");
 }
 
 TEST(ReadStill, RescaledRungsFindTheMarksInThePhotosPixels) {
@@ -97,7 +97,7 @@ TEST(ReadStill, RescaledRungsFindTheMarksInThePhotosPixels) {
     ASSERT_EQ(once.marks.size(), 5u);
     for (const double scale : {0.5, 0.6, 0.75}) {
         const SheetReading r = ReadStillRung(photo, {100, 200, 3, scale}, Keyed());
-        ASSERT_TRUE(r.read) << scale << ": " << r.reason;
+        ASSERT_TRUE(r.read) << scale << ": " << r.error.detail;
         ASSERT_EQ(r.marks.size(), 5u) << scale;
         for (const cv::Point2d& m : r.marks) {
             double nearest = 1e9;  // marks of equal y may come in either order
@@ -133,7 +133,7 @@ TEST(ReadStill, NoRungMisreadsWhatTheGuardDropped) {
             EXPECT_EQ(guarded.reading.answers.answers, kKey) << c.name << ", rung " << guarded.rung;
             EXPECT_EQ(guarded.reading.numberText, "12345") << c.name;
         } else {
-            EXPECT_EQ(guarded.reading.reason.rfind("guard: ", 0), 0u) << c.name;
+            EXPECT_TRUE(IsGuardFailure(guarded.reading.error.kind)) << c.name << ": " << guarded.reading.error.detail;
         }
     }
 }
@@ -163,7 +163,7 @@ TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
         const std::string row = "seed " + std::to_string(c.seed);
         EXPECT_FALSE(ReadSheet(shot.rgba, options).read) << row << ": the first try reads it already";
         const StillReading still = ReadStill(shot.rgba, options);
-        ASSERT_TRUE(still.reading.read) << row << ": " << still.reading.reason;
+        ASSERT_TRUE(still.reading.read) << row << ": " << still.reading.error.detail;
         EXPECT_EQ(still.reading.code, shot.truth.code) << row;
         EXPECT_EQ(still.reading.answers.answers, shot.truth.answers) << row;
         EXPECT_EQ(still.reading.numberText, shot.truth.number) << row;
@@ -212,16 +212,16 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
         EXPECT_TRUE(alone.read && !right(alone)) << row << ": the ladder alone does not misread it";
         const StillReading guarded = ReadStill(shot.rgba, options);
         if (c.refusal == nullptr) {
-            EXPECT_TRUE(right(guarded.reading)) << row << ": " << guarded.reading.reason;
+            EXPECT_TRUE(right(guarded.reading)) << row << ": " << guarded.reading.error.detail;
             ASSERT_GE(guarded.rung, 0) << row;
             const SheetReading plain =
                 guarded.rung == 0 ? ReadSheet(shot.rgba, options)
                                   : ReadStillRung(shot.rgba, StillLadder()[guarded.rung - 1], options);
-            EXPECT_TRUE(plain.distrusted) << row << ": read without evening the light";
+            EXPECT_EQ(plain.error.kind, ReadFailure::Distrusted) << row << ": read without evening the light";
         } else {
             EXPECT_FALSE(guarded.reading.read) << row;
-            EXPECT_EQ(guarded.reading.reason, c.refusal) << row;
-            EXPECT_TRUE(guarded.reading.distrusted) << row;
+            EXPECT_EQ(guarded.reading.error.detail, c.refusal) << row;
+            EXPECT_EQ(guarded.reading.error.kind, ReadFailure::Distrusted) << row;
         }
     }
 }

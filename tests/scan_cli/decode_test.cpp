@@ -74,6 +74,36 @@ TEST(DecodeJpeg, TurnsThePictureAsItsExifOrientationSays) {
     }
 }
 
+TEST(DecodeJpeg, ALargeJpegIsDecodedReducedToTheLongSideAsked) {
+    cv::Mat bgr(600, 1600, CV_8UC3, cv::Scalar::all(255));
+    bgr(cv::Rect(0, 0, 800, 600)).setTo(cv::Scalar::all(0));
+    std::vector<unsigned char> bytes;
+    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
+    const struct {
+        int longSide;
+        int reduction;
+    } cases[] = {
+        {0, 1},     // whole, as asked
+        {1600, 1},  // already no more than asked
+        {1000, 1},  // half of it would be too small
+        {800, 2},
+        {500, 2},
+        {400, 4},
+        {100, 8},   // the decoder reduces by 8 at most
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JpegReduction(1600, 600, c.longSide), c.reduction) << c.longSide;
+        const Decoded d = DecodeJpeg(bytes, c.longSide);
+        ASSERT_TRUE(d.error.empty()) << c.longSide << ": " << d.error;
+        EXPECT_EQ(d.reduction, c.reduction) << c.longSide;
+        EXPECT_EQ(d.rgba.size(), cv::Size(1600 / c.reduction, 600 / c.reduction)) << c.longSide;
+        EXPECT_EQ(d.rgba.channels(), 4) << c.longSide;
+        const int w = d.rgba.cols;
+        EXPECT_LT(GreyAt(d.rgba, w / 4, d.rgba.rows / 2), 30) << c.longSide;
+        EXPECT_GT(GreyAt(d.rgba, 3 * w / 4, d.rgba.rows / 2), 225) << c.longSide;
+    }
+}
+
 TEST(DecodeJpeg, ACutOffJpegDecodesWithItsWarningKept) {
     cv::Mat noise(240, 320, CV_8UC3);
     cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));

@@ -16,6 +16,23 @@ std::string TrimWhiteSpace(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+std::string_view NameOf(ReadFailure kind) {
+    switch (kind) {
+        case ReadFailure::None: return "read";
+        case ReadFailure::NoFrame: return "no frame";
+        case ReadFailure::NoMarks: return "no marks";
+        case ReadFailure::MarkCount: return "mark count";
+        case ReadFailure::NotUpright: return "not upright";
+        case ReadFailure::NotASheet: return "not a sheet";
+        case ReadFailure::Distrusted: return "distrusted";
+    }
+    return "unknown";
+}
+
+bool IsGuardFailure(ReadFailure kind) {
+    return kind == ReadFailure::NotASheet || kind == ReadFailure::Distrusted;
+}
+
 namespace {
 
 // Binarise, read the code, then the answers and number of the layout it names.
@@ -34,8 +51,7 @@ SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const Read
     if (options.guard) {
         if (auto rejected = ReadingGuardRejects(r.layout, r.code, clean, marked)) {
             SheetReading dropped;
-            dropped.reason = std::move(*rejected);
-            dropped.distrusted = true;
+            dropped.error = {ReadFailure::Distrusted, std::move(*rejected)};
             dropped.corners = corners;
             return dropped;
         }
@@ -71,29 +87,29 @@ SheetReading ReadSheetFromMarks(const cv::Mat& rgbaFrame, std::vector<cv::Point2
                                 const ReadOptions& options) {
     SheetReading r;
     if (rgbaFrame.empty()) {
-        r.reason = "no frame";
+        r.error = {ReadFailure::NoFrame, "no frame"};
         return r;
     }
     r.marks = std::move(marks);
     if (r.marks.empty()) {
-        r.reason = "no marks";
+        r.error = {ReadFailure::NoMarks, "no marks"};
         return r;
     }
     if (r.marks.size() != 5) {
-        r.reason = std::to_string(r.marks.size()) + " marks, need 5";
+        r.error = {ReadFailure::MarkCount, std::to_string(r.marks.size()) + " marks, need 5"};
         return r;
     }
     const auto corners = CheckNestedSquaresPositions(
         ArrangeNestedSquarePointsInClockWiseOrder(r.marks, ScanDirection::Portrait),
         rgbaFrame.cols, rgbaFrame.rows, ScanDirection::FreeLandscape);
     if (!corners) {
-        r.reason = "not upright";
+        r.error = {ReadFailure::NotUpright, "not upright"};
         return r;
     }
     cv::Mat corrected = TransformRawMatrix(rgbaFrame, *corners);
     if (options.guard) {
         if (auto rejected = SheetGuardRejectsFrame(r.marks, *corners, rgbaFrame)) {
-            r.reason = std::move(*rejected);
+            r.error = {ReadFailure::NotASheet, std::move(*rejected)};
             r.corners = *corners;
             return r;
         }

@@ -2,6 +2,7 @@
 // One call from a camera frame to a graded sheet: the per-frame steps of the
 // scanning screen without the screen (no camera, log, widgets or upload).
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -33,12 +34,34 @@ struct ReadOptions {
     ReviewOptions review;  // fills, confidence and the review list (confidence.h); on by default
 };
 
+// Why a frame was not read: the first step it failed, in the order they run.
+enum class ReadFailure {
+    None,        // read
+    NoFrame,     // an empty frame
+    NoMarks,     // no mark found
+    MarkCount,   // marks found, but not five
+    NotUpright,  // five marks, but the far pair not below their centre
+    NotASheet,   // the guard: the marks' geometry is no real sheet's (guard.h)
+    Distrusted,  // the guard: the sheet was found, but what the rules read on it is not
+                 // what it shows (reading_guard.h)
+};
+
+// The kind's short name ("no marks", "distrusted", ...), for logs and reports.
+std::string_view NameOf(ReadFailure kind);
+
+// True for the guard's two kinds: a sheet-like frame dropped rather than missed.
+bool IsGuardFailure(ReadFailure kind);
+
+struct ReadError {
+    ReadFailure kind = ReadFailure::None;
+    std::string detail;  // for people: "no frame", "no marks", "3 marks, need 5", "not
+                         // upright", or the guard's "guard: ..."; empty when read
+    explicit operator bool() const { return kind != ReadFailure::None; }
+};
+
 struct SheetReading {
     bool read = false;                // the frame passed and the sheet was read
-    std::string reason;               // why not: "no frame", "no marks", "N marks, need 5",
-                                      // "not upright", or the guard's "guard: ..."
-    bool distrusted = false;          // not read because the guard distrusted what the rules
-                                      // read on a sheet that was found (reading_guard.h)
+    ReadError error;                  // why not (kind None when read)
     std::vector<cv::Point2d> marks;   // every mark centre found, by y
     Corners corners{};                // top-left, top-right, bottom-right, bottom-left (when
                                       // read, or dropped by the guard)

@@ -17,7 +17,7 @@ bool SameSearch(const StillRung& rung, const ReadOptions& options) {
 // second reading as it did the first.
 SheetReading EvenedIfRefused(const cv::Mat& rgbaFrame, SheetReading reading,
                              const ReadOptions& options) {
-    if (!reading.distrusted || options.evenLight) return reading;
+    if (reading.error.kind != ReadFailure::Distrusted || options.evenLight) return reading;
     ReadOptions evened = options;
     evened.evenLight = true;
     SheetReading again = ReadSheetFromMarks(rgbaFrame, reading.marks, evened);
@@ -82,7 +82,7 @@ StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options) {
         still.rung = 0;
         return still;
     }
-    if (rgbaFrame.empty() || still.reading.distrusted) return still;
+    if (rgbaFrame.empty() || still.reading.error.kind == ReadFailure::Distrusted) return still;
     const std::vector<StillRung>& ladder = StillLadder();
     for (size_t i = 0; i < ladder.size(); ++i) {
         if (SameSearch(ladder[i], options)) continue;
@@ -96,7 +96,7 @@ StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options) {
         }
         // Marks found and the sheet warped, but what it shows is distrusted: the other
         // rungs only find the same marks another way.
-        if (reading.distrusted) {
+        if (reading.error.kind == ReadFailure::Distrusted) {
             still.reading = std::move(reading);
             return still;
         }
