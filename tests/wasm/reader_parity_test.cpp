@@ -56,7 +56,7 @@ TEST(WasmReader, ReadsTheFixtureFramesAsTheNativeBuild) {
         const json native = c.at("native");
         const json wasm = wasm_test::ReadingJson(
             scan::ReadSheet(frame, wasm_test::FixtureOptions(c.at("questions").get<int>())));
-        for (const char* exact : {"read", "reason", "distrusted", "code", "numberText", "studentNo", "answers",
+        for (const char* exact : {"read", "failure", "reason", "code", "numberText", "studentNo", "answers",
                                   "dogru", "yanlis", "bos", "net", "puan", "review"})
             EXPECT_EQ(native.at(exact), wasm.at(exact)) << exact;
         ExpectPointsNear(native.at("corners"), wasm.at("corners"), 0.25, "corner");

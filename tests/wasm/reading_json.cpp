@@ -16,8 +16,8 @@ nlohmann::json ReadingJson(const scan::SheetReading& r) {
         level = (mean[0] + mean[1] + mean[2]) / 3;
     }
     return {{"read", r.read},
-            {"reason", r.reason},
-            {"distrusted", r.distrusted},
+            {"failure", std::string(scan::NameOf(r.error.kind))},
+            {"reason", r.error.detail},
             {"code", r.code},
             {"numberText", r.numberText},
             {"studentNo", r.studentNo},
