@@ -120,7 +120,7 @@ TEST(HandHeldVideo, AY4mPathGivesARawVideoOfTheSheet) {
     cv::Mat rgba;
     cv::cvtColor(planes, rgba, cv::COLOR_YUV2RGBA_I420);
     const scan::SheetReading reading = scan::ReadSheet(rgba, ReadAll(scan::kLayouts[2]));
-    EXPECT_TRUE(ReadsAs(reading, video.truth)) << reading.reason << " " << reading.answers.answers;
+    EXPECT_TRUE(ReadsAs(reading, video.truth)) << reading.error.detail << " " << reading.answers.answers;
     std::filesystem::remove_all(dir);
 }
 
