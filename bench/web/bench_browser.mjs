@@ -1,6 +1,7 @@
 // The browser benchmark: the reader in headless Chromium and natively on the same
 // 720p frames, in one run, with browser / native per frame; then the application's
-// cold start to its first screen.
+// cold start to its first screen, and the time from a sheet held still in front of
+// the camera to the result on screen.
 //   node bench/web/bench_browser.mjs NATIVE_BIN WEB_BUILD
 // NATIVE_BIN holds wasm_reader_fixture and reader_timing_native; WEB_BUILD holds
 // bin/reader_timing_wasm.{js,wasm} and app/.
@@ -11,6 +12,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, PHONE } from '../../tests/browser/lib/browser.mjs';
 import { serveFolder } from '../../tests/browser/lib/static-server.mjs';
+import { FlowRunner } from '../../tests/browser/flow/runner.mjs';
+import { readFlow } from '../../tests/browser/flow/script.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const [nativeBin, webBuild] = process.argv.slice(2);
@@ -60,6 +63,34 @@ async function coldStart(appUrl) {
   }
 }
 
+// From the scanning screen shown, its camera showing one still sheet, to the result
+// panel drawn: the median of a few runs, each on a fresh profile.
+async function stillSheetToResult(appUrl, sheetFolder) {
+  const steps = readFlow(join(HERE, 'still_sheet.flow'), (name) => (name === 'BENCH_SHEET' ? sheetFolder : process.env[name]));
+  const times = [];
+  for (let run = 0; run < 3; ++run) {
+    const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
+    try {
+      const url = new URL(appUrl);
+      url.searchParams.set('test', '1');
+      const runner = new FlowRunner({ browser, appUrl: url.href, shots: tmpdir(), name: 'still_sheet', log: () => {} });
+      await runner.open();
+      for (const step of steps) {
+        const why = await runner.runStep(step);
+        if (why !== null) throw new Error(`still sheet: ${step.written}: ${why}`);
+      }
+      const t0 = Date.now();
+      await runner.page.waitForFunction(() => Array.from(document.querySelectorAll('[data-kind="button"][data-shown="1"]'))
+        .some((e) => e.textContent.includes('Sonucu Gönder')), { polling: 'raf', timeout: 30000 });
+      times.push(Date.now() - t0);
+    } finally {
+      await browser.close();
+    }
+  }
+  times.sort((a, b) => a - b);
+  return times;
+}
+
 const work = mkdtempSync(join(tmpdir(), 'zenvor-bench-browser-'));
 try {
   const fixture = join(work, 'frames');
@@ -95,6 +126,12 @@ try {
     const [first, again] = await coldStart(`${app.url}index.html`);
     console.log(`cold start to the first screen: ${first} ms on a fresh profile, ${again} ms from the ` +
       'service worker\'s copy (goal: at most 2000 ms)');
+    const sheet = join(work, 'sheet');
+    execFileSync(join(nativeBin, 'zenvor-form'), ['photo', '--level', 'clean', '--frames', '1', '--seed', '3', '--out', sheet],
+      { stdio: 'ignore' });
+    const still = await stillSheetToResult(`${app.url}index.html`, sheet);
+    console.log(`sheet held still to the result on screen: median ${still[1]} ms of ${still.join(', ')} ms ` +
+      '(goal: at most 1000 ms)');
   } finally {
     await app.close();
   }
