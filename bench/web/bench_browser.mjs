@@ -95,7 +95,10 @@ const work = mkdtempSync(join(tmpdir(), 'zenvor-bench-browser-'));
 try {
   const fixture = join(work, 'frames');
   execFileSync(join(nativeBin, 'wasm_reader_fixture'), [fixture], { stdio: 'ignore' });
-  const native = JSON.parse(execFileSync(join(nativeBin, 'reader_timing_native'), [fixture, String(ROUNDS)]).toString());
+  // Native before and after the browser, averaged: on a shared machine the load may
+  // change between the two halves.
+  const nativeRun = () => JSON.parse(execFileSync(join(nativeBin, 'reader_timing_native'), [fixture, String(ROUNDS)]).toString());
+  const before = nativeRun();
   for (const f of ['reader_timing_wasm.js', 'reader_timing_wasm.wasm']) copyFileSync(join(webBuild, 'bin', f), join(fixture, f));
   copyFileSync(join(HERE, 'reader.html'), join(fixture, 'reader.html'));
   const site = await serveFolder(fixture, '/bench/');
@@ -105,6 +108,8 @@ try {
   } finally {
     await site.close();
   }
+  const after = nativeRun();
+  const native = before.map((n) => ({ ...n, ms: (n.ms + after.find((a) => a.name === n.name).ms) / 2 }));
   const rows = [['frame', 'read', 'native ms', 'browser ms', 'browser / native']];
   const ratios = [];
   for (const n of native) {
