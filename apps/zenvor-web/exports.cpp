@@ -8,6 +8,7 @@
 #include "application.h"
 #include "platform/browser/browser_camera_source.h"
 #include "platform/browser/browser_http_client.h"
+#include "platform/browser/browser_push_client.h"
 #include "platform/browser/browser_qr_decoder.h"
 #include "platform/browser/browser_stores.h"
 #include "platform/browser/browser_web_view.h"
@@ -156,8 +157,14 @@ EMSCRIPTEN_KEEPALIVE void zenvor_qr_result(int id, const char* text) {
     if (auto* d = browser::BrowserQrDecoder::find(id)) d->answered(Text(text));
 }
 
-// Push: the page's push service is not used yet; the installation stand-in answers.
-EMSCRIPTEN_KEEPALIVE void zenvor_push_available(int, const char*) {}
-EMSCRIPTEN_KEEPALIVE void zenvor_push_token(const char*) {}
+// Push: answers run screen code (a subscriber's handlers), so they wait for the frame.
+EMSCRIPTEN_KEEPALIVE void zenvor_push_available(int available, const char* reason) {
+    browser::Inbox::instance().post([available, reason = Text(reason)] {
+        browser::BrowserPushClient::availabilityAnswered(available != 0, reason);
+    });
+}
+EMSCRIPTEN_KEEPALIVE void zenvor_push_token(const char* token) {
+    browser::Inbox::instance().post([token = Text(token)] { browser::BrowserPushClient::tokenAnswered(token); });
+}
 
 }  // extern "C"

@@ -5,10 +5,13 @@
 #include "page_calls.h"
 #include "platform/browser/browser_camera_source.h"
 #include "platform/browser/browser_http_client.h"
+#include "platform/browser/browser_push_client.h"
 #include "platform/browser/browser_qr_decoder.h"
 #include "platform/browser/browser_stores.h"
 #include "platform/browser/browser_web_view.h"
+#include "platform/fakes/fixed_clock.h"
 #include "platform/fakes/memory_log.h"
+#include "platform/fakes/memory_preferences.h"
 
 namespace {
 
@@ -158,6 +161,43 @@ TEST(BrowserCamera, FramesArriveAfterTheCameraOpensAndMirrorWhenAsked) {
     camera.stop();
     EXPECT_EQ(camera.frameBuffer(4, 2), nullptr);
     EXPECT_NE(camera.currentFrame(), nullptr) << "the last frame stays";
+}
+
+TEST(BrowserPush, TheBrowsersSubscriptionWhereThereIsOneElseTheInstallationStandIn) {
+    const struct { const char* what; bool pageHasPush; bool subscriptionRefused; bool standIn; } rows[] = {
+        {"no push service in this browser", false, false, true},
+        {"a push service and a key", true, false, false},
+        {"a push service that refuses the subscription", true, true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryPreferences preferences;
+        ScriptedRandom random{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                              17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+        InstallationPushClient standIn(preferences, random);
+        BrowserPushClient push(standIn);
+        TakePageCalls();
+        auto check = push.checkAvailability();
+        EXPECT_EQ(TakePageCalls(), std::vector<std::string>{"pushCheck"});
+        EXPECT_FALSE(check->done()) << "the page answers later";
+        BrowserPushClient::availabilityAnswered(row.pageHasPush, row.pageHasPush ? "" : "no push service in this browser");
+        ASSERT_TRUE(check->done());
+        EXPECT_TRUE(check->result().available) << "the stand-in is always there";
+        std::vector<std::string> tokens;
+        const auto id = push.subscribe({[&](const std::string& t) { tokens.push_back(t); }, {}});
+        if (row.pageHasPush) {
+            EXPECT_EQ(TakePageCalls(), std::vector<std::string>{"pushSubscribe"});
+            if (row.subscriptionRefused) BrowserPushClient::availabilityAnswered(false, "push subscription refused");
+            else BrowserPushClient::tokenAnswered("{\"endpoint\":\"https://push.example/1\"}");
+        }
+        ASSERT_EQ(tokens.size(), 1u);
+        if (row.standIn) {
+            EXPECT_EQ(tokens[0].size(), 64u) << tokens[0];
+            EXPECT_EQ(preferences.get("fcmToken"), tokens[0]);
+        } else {
+            EXPECT_EQ(tokens[0], "{\"endpoint\":\"https://push.example/1\"}");
+        }
+        push.unsubscribe(id);
+    }
 }
 
 }  // namespace

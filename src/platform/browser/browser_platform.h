@@ -8,6 +8,7 @@
 
 #include "platform/browser/browser_device.h"
 #include "platform/browser/browser_http_client.h"
+#include "platform/browser/browser_push_client.h"
 #include "platform/engine/services.h"
 #include "platform/net/network_switch.h"
 #include "platform/stores/installation_push_client.h"
@@ -47,7 +48,8 @@ public:
     BrowserNetworkStatus network;
     NetworkSwitch networkSwitch{http, network};
     BrowserDevice device;
-    InstallationPushClient push{*preferences, random};  // the page's push service is not used yet
+    InstallationPushClient installationPush{*preferences, random};
+    BrowserPushClient push{installationPush};  // the browser's push service, else the stand-in
     std::unique_ptr<scan::OutboxService> outbox;
 };
 

@@ -70,6 +70,9 @@ EM_JS(int, js_web_can_go_back, (int id), { return Module.platform.webCanGoBack(i
 EM_JS(void, js_web_back, (int id), { Module.platform.webBack(id); });
 EM_JS(void, js_web_close, (int id), { Module.platform.webClose(id); });
 
+EM_JS(void, js_push_check, (), { Module.platform.pushCheck(); });
+EM_JS(void, js_push_subscribe, (), { Module.platform.pushSubscribe(); });
+
 EM_JS(void, js_qr_decode, (int id, const void* rgba, int w, int h), {
   Module.platform.qrDecode(id, rgba, w, h);
 });
@@ -132,6 +135,9 @@ void webHide(int id, double seconds) { js_web_hide(id, seconds); }
 bool webCanGoBack(int id) { return js_web_can_go_back(id) != 0; }
 void webBack(int id) { js_web_back(id); }
 void webClose(int id) { js_web_close(id); }
+
+void pushCheck() { js_push_check(); }
+void pushSubscribe() { js_push_subscribe(); }
 
 void qrDecode(int id, const std::uint8_t* rgba, int width, int height) { js_qr_decode(id, rgba, width, height); }
 void qrClose(int id) { js_qr_close(id); }

@@ -53,6 +53,10 @@ bool webCanGoBack(int id);
 void webBack(int id);
 void webClose(int id);
 
+// Push (§4.10): answered by zenvor_push_available and zenvor_push_token.
+void pushCheck();
+void pushSubscribe();
+
 // QR decoder (§4.11): the RGBA bytes at `rgba` are copied during the call.
 void qrDecode(int id, const std::uint8_t* rgba, int width, int height);
 void qrClose(int id);
