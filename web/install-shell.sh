@@ -22,4 +22,7 @@ mkdir -p "$APP/vendor/zxing"
 cp "$HERE/node_modules/zxing-wasm/dist/iife/reader/index.js" "$APP/vendor/zxing/reader.js"
 cp "$HERE/node_modules/zxing-wasm/dist/reader/zxing_reader.wasm" "$APP/vendor/zxing/"
 cp "$HERE/node_modules/zxing-wasm/LICENSE" "$APP/vendor/zxing/LICENSE"
+# Settings for a host other than the reference server: written once, then left to the
+# one who serves the app (docs/browser.md).
+[ -f "$APP/config.json" ] || printf '{\n  "env": {}\n}\n' >"$APP/config.json"
 node "$HERE/stamp-shell.mjs" "$APP"

@@ -66,6 +66,11 @@ export class FlowRunner {
       this.o.log(`page error: ${e.message}`);
       this.pageFailure = this.pageFailure || e.message;
     });
+    page.on('error', (e) => {
+      this.o.log(`page crashed: ${e.message}`);
+      this.pageFailure = this.pageFailure || `the browser's page crashed (${e.message})`;
+    });
+    page.on('close', () => { this.pageFailure = this.pageFailure || 'the page was closed'; });
     page.on('requestfailed', (r) => this.o.log(`request failed: ${r.url().split('?')[0]} ${r.failure() ? r.failure().errorText : ''}`));
     await this.load(() => page.goto(this.o.appUrl, { waitUntil: 'load' }));
   }
@@ -186,12 +191,18 @@ export class FlowRunner {
     }
   }
 
+  // A tap on the web page is the element's click, as the desktop runner does: a link
+  // there may open a screen that removes the frame while a touch would still be under
+  // way, which leaves the DevTools connection without its page.
+  async tapWeb(web, target) {
+    const answer = await this.onWeb(web, 'tap', target);
+    return answer === 'ok';
+  }
+
   async tapOn(step) {
     const web = await this.webFrame();
     if (web) {
-      const at = await this.onWeb(web, 'point', step.target);
-      if (!at || at === 'missing' || at.error) return { why: `${quoted(step.target)} is not on the web page` };
-      await this.page.touchscreen.tap(web.box.x + at.x, web.box.y + at.y);
+      if (!await this.tapWeb(web, step.target)) return { why: `${quoted(step.target)} is not on the web page` };
       return true;
     }
     const at = await this.page.evaluate((t) => window.__zenvorFlow.tapPoint(t), step.target);
@@ -205,9 +216,7 @@ export class FlowRunner {
     const web = await this.webFrame();
     if (web) {
       if (!state.tapped) {
-        const at = await this.onWeb(web, 'point', step.target);
-        if (!at || at === 'missing' || at.error) return { why: `${quoted(step.target)} is not on the web page` };
-        await this.page.touchscreen.tap(web.box.x + at.x, web.box.y + at.y);
+        if (!await this.tapWeb(web, step.target)) return { why: `${quoted(step.target)} is not on the web page` };
         state.tapped = true;
       }
       if (await this.onWeb(web, 'focus', step.target) !== 'ok') return { why: `tapping ${quoted(step.target)} gave it no focus` };

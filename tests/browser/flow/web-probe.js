@@ -3,7 +3,7 @@
 // (a button's value, an input's placeholder) is the target; "~" matches a part.
 // Evaluated inside the frame: (action, target) => answer.
 //   find  -> "ok" | "missing"
-//   point -> { x, y } in the frame's viewport, the element scrolled into view | "missing"
+//   tap   -> "ok" (the element scrolled into view and clicked) | "missing"
 //   focus -> "ok" (focused, its text selected for typing over) | "missing"
 //   texts -> the page's text
 // eslint-disable-next-line no-unused-vars
@@ -29,10 +29,11 @@ const zenvorWebProbe = (action, target) => {
     el = hits.filter((e) => !hits.some((o) => o !== e && e.contains(o)))[0];
   }
   if (!el) return 'missing';
-  if (action === 'point') {
+  if (action === 'tap') {
     el.scrollIntoView({ block: 'center', inline: 'center' });
-    const r = el.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    // After this task: the click may take the frame away before the answer returns.
+    setTimeout(() => el.click(), 0);
+    return 'ok';
   }
   if (action === 'focus') {
     el.focus();

@@ -32,7 +32,9 @@ export async function launch(extraFlags = []) {
   const args = [...BASE_FLAGS, `--user-data-dir=${userDataDir}`, ...extraFlags];
   // Chromium refuses to run as root inside its sandbox (CI runs as root).
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // ZENVOR_CHROMIUM_LOG=1 shows Chromium's own messages (a crash, a refused flag).
   const browser = await puppeteer.launch({ executablePath, headless: true, args, userDataDir,
+    dumpio: process.env.ZENVOR_CHROMIUM_LOG === '1',
     defaultViewport: null, ignoreDefaultArgs: ['--enable-automation'] });
   const close = browser.close.bind(browser);
   browser.close = async () => {

@@ -39,8 +39,11 @@ export class WebViews {
     const iframe = document.createElement('iframe');
     iframe.className = 'webview';
     iframe.title = 'Zenvor';
-    // Scripts and forms run; the page cannot take the application's own tab away.
-    iframe.setAttribute('sandbox', 'allow-scripts allow-forms allow-same-origin allow-popups allow-popups-to-escape-sandbox');
+    // Scripts and forms run; the page can neither take the application's tab away nor
+    // open other windows. Without popups or top navigation a sandboxed frame also may
+    // not hand zenvor: addresses to the system (no "open with" prompt over the app):
+    // they reach the app by postMessage only.
+    iframe.setAttribute('sandbox', 'allow-scripts allow-forms allow-same-origin');
     iframe.referrerPolicy = 'strict-origin-when-cross-origin';
     const view = { iframe, origin: '', url: '' };
     iframe.addEventListener('load', () => {
