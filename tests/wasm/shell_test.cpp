@@ -1,6 +1,8 @@
 // The browser shell: the tree the page draws, the way back from the page's element
 // ids to widgets, and the input calls, which must do what the desktop's scene view
 // does and nothing for a stale scene, a hidden control or an id of another kind.
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -177,10 +179,20 @@ TEST(BrowserShell, ADataFolderThatChangedIsWrittenToTheBrowsersStorage) {
     wasm_test::TakePageCalls();
     for (int i = 0; i < 70; ++i) f.shell->frame(0.016);
     EXPECT_TRUE(wasm_test::TakePageCalls().empty()) << "nothing written, nothing to keep";
-    std::ofstream(f.host.dataFolder / "outbox.db") << "rows";
+    const auto file = f.host.dataFolder / "outbox.db";
+    std::ofstream(file) << "rows";
+    // The page's file times have no finer grain than a second.
+    const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(file));
+    std::filesystem::last_write_time(file, second);
     for (int i = 0; i < 70; ++i) f.shell->frame(0.016);
-    const auto calls = wasm_test::TakePageCalls();
+    auto calls = wasm_test::TakePageCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "persist"), 1);
+    // A page rewritten in place within the same second: same size, same time.
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << "ROWS";
+    std::filesystem::last_write_time(file, second);
+    for (int i = 0; i < 70; ++i) f.shell->frame(0.016);
+    calls = wasm_test::TakePageCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "persist"), 1) << "a change that keeps size and time";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/browser/browser_shell.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/browser/page.h"
 
@@ -39,6 +41,10 @@ SceneRegistry Counting(SceneRegistry scenes, std::shared_ptr<int> made) {
 
 }  // namespace
 
+// By content: the page's file system gives times to the second only, and SQLite
+// rewrites a page in place, so a row added within a second of the last write leaves
+// both the size and the time as they were. The data folder is small (the catalogue's
+// working copy with the outbox), so reading it once in a while costs little.
 std::uint64_t FolderSignature(const std::filesystem::path& folder) {
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&h](std::uint64_t v) {
@@ -46,13 +52,16 @@ std::uint64_t FolderSignature(const std::filesystem::path& folder) {
         h *= 1099511628211ull;
     };
     std::error_code error;
+    std::string bytes;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
         std::error_code ignored;
         if (!it->is_regular_file(ignored)) continue;
         mix(std::hash<std::string>{}(it->path().string()));
-        mix(static_cast<std::uint64_t>(it->file_size(ignored)));
-        mix(static_cast<std::uint64_t>(it->last_write_time(ignored).time_since_epoch().count()));
+        std::ifstream in(it->path(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        mix(bytes.size());
+        mix(std::hash<std::string>{}(bytes));
     }
     return h;
 }

@@ -24,7 +24,7 @@ public:
         std::string firstScene = "menu";
         // Written to IndexedDB after the data folder changed, checked this often.
         std::filesystem::path dataFolder = "/data";
-        double persistCheckSeconds = 1.0;
+        double persistCheckSeconds = 0.5;
     };
 
     BrowserShell(const Services& services, SceneRegistry registry, Options options);
@@ -67,7 +67,7 @@ private:
     bool quit_ = false;
 };
 
-// What the data folder holds, as one number: every file's path, size and time.
+// What the data folder holds, as one number: every file's path and content.
 std::uint64_t FolderSignature(const std::filesystem::path& folder);
 
 }  // namespace zenvor::browser
