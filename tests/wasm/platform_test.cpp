@@ -1,5 +1,9 @@
 // The browser's platform objects against the stub page: what each asks of the page,
 // and what it makes of the page's answers.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "page_calls.h"
@@ -198,6 +202,34 @@ TEST(BrowserPush, TheBrowsersSubscriptionWhereThereIsOneElseTheInstallationStand
         }
         push.unsubscribe(id);
     }
+}
+
+}  // namespace
+
+#include "platform/browser/packaged_times.h"
+
+namespace {
+
+TEST(PackagedTimes, ThePackagedFilesGetTheirBuildTimesBack) {
+    namespace fs = std::filesystem;
+    const fs::path folder = "/tmp/zenvor-wasm-test/packaged";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "optikus2") << "db";
+    std::ofstream(folder / "optikus2.time") << "1700000000\n";
+    std::ofstream(folder / "other") << "x";
+    std::ofstream(folder / "other.time") << "yesterday";
+    std::ofstream(folder / "gone.time") << "1700000000";
+    zenvor::MemoryLog log;
+    EXPECT_EQ(zenvor::browser::RestorePackagedTimes(folder, log), 1);
+    const auto age = fs::file_time_type::clock::now() - fs::last_write_time(folder / "optikus2");
+    const auto expected = std::chrono::system_clock::now() -
+                          std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+    EXPECT_LT(std::chrono::abs(std::chrono::duration_cast<std::chrono::seconds>(age - expected)).count(), 5);
+    EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(folder / "other"), std::chrono::minutes(1))
+        << "a bad time leaves the file alone";
+    EXPECT_TRUE(log.contains("other.time"));
+    EXPECT_TRUE(log.contains("gone.time"));
 }
 
 }  // namespace

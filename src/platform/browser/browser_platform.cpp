@@ -7,6 +7,7 @@
 #include "platform/browser/browser_camera_source.h"
 #include "platform/browser/browser_stores.h"
 #include "platform/browser/browser_web_view.h"
+#include "platform/browser/packaged_times.h"
 #include "platform/stores/stored_preferences.h"
 #include "state/mydata.h"
 
@@ -69,6 +70,7 @@ BrowserPlatform::BrowserPlatform(StartConfig c)
       settings(loadSettings(ConfigEnvironment(config.env), log)),
       preferences(OpenPreferences(config, log)),
       http(HttpOptionsOf(settings)) {
+    RestorePackagedTimes(config.assetsFolder, log);
     ResetMyData(settings);
 }
 
