@@ -14,7 +14,7 @@
 #include "catalogue/catalogue_update.h"
 #include "catalogue/database_manager.h"
 #include "catalogue/schema.h"
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 
 namespace {
 

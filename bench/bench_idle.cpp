@@ -74,7 +74,7 @@ double IdleCorePercent(const std::string& scene, bool repaintEveryFrame, std::ui
     Services services{log, clock, random, preferences, device, nullptr, nullptr, {}, Assets(), data,
                       nullptr, {}, nullptr};
     SceneRegistry registry;
-    app::RegisterAllScenes(registry);
+    app::RegisterAllScenes(registry, nullptr);
     desktop::ShellOptions options;
     options.firstScene = scene;
     options.repaintEveryFrame = repaintEveryFrame;

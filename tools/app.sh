@@ -4,6 +4,13 @@
 set -euo pipefail
 BUILD=$1; shift || true
 BIN=$BUILD/bin
+# Qt would abort without a display; say what to do before anything starts.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "app: there is no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)."
+  echo "Run ./dev app in a desktop session, over ssh -X, or as xvfb-run ./dev app;"
+  echo "./dev demo shows the main job without a window."
+  exit 1
+fi
 OUT=$BUILD/demo
 mkdir -p "$OUT"
 # A free port: another program on 8080 must not answer in the server's place.

@@ -6,8 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include "cli_usage.h"
 #include "catalogue/schema.h"
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 #include "source_files.h"
 
 namespace fs = std::filesystem;
@@ -81,12 +82,15 @@ void build(const fs::path& geo, const fs::path& catalogue, const fs::path& out) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Builds the packaged catalogue database from its text sources."};
+    CLI::App app{"Builds the packaged catalogue database from its text sources.\n"
+                 "Exit code: 0 when written, 1 when the sources are wrong or the file cannot be "
+                 "written, 2 on bad usage."};
+    zenvor::cli::AddVersionFlag(app, "zenvor-dbgen");
     fs::path geo, catalogue, out;
     app.add_option("--geo", geo, "folder with iller.csv and ilceler.csv")->required()->check(CLI::ExistingDirectory);
     app.add_option("--catalogue", catalogue, "demo catalogue text file")->required()->check(CLI::ExistingFile);
     app.add_option("--out", out, "database file to write")->required();
-    CLI11_PARSE(app, argc, argv);
+    if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;
     try {
         build(geo, catalogue, out);
     } catch (const std::exception& e) {

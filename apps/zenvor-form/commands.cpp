@@ -33,22 +33,20 @@ const scan::Layout& LayoutOf(int questions) {
     return scan::kLayouts[0];  // the option check admits 20, 30 and 40 only
 }
 
-// A frame size, or the refusal naming the value and the limits.
-struct SizeParse {
-    cv::Size size;
-    std::string error;
-};
+using cli::Checked;
+using cli::Refusal;
 
-SizeParse ParseSize(const std::string& text) {
+// A frame size, or the refusal naming the value and the limits.
+Checked<cv::Size> ParseSize(const std::string& text) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
     if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x')
-        return {{}, "--size " + text + ": give it as WIDTHxHEIGHT, e.g. 1280x720"};
+        return Refusal{"--size " + text + ": give it as WIDTHxHEIGHT, e.g. 1280x720"};
     if (w < kMinFrame.width || h < kMinFrame.height || w > kMaxFrameSide || h > kMaxFrameSide)
-        return {{}, "--size " + text + ": from " + std::to_string(kMinFrame.width) + "x" +
-                        std::to_string(kMinFrame.height) + " up to " + std::to_string(kMaxFrameSide) +
-                        " on each side"};
-    return {cv::Size(w, h), {}};
+        return Refusal{"--size " + text + ": from " + std::to_string(kMinFrame.width) + "x" +
+                       std::to_string(kMinFrame.height) + " up to " + std::to_string(kMaxFrameSide) +
+                       " on each side"};
+    return cv::Size(w, h);
 }
 
 // The answers and number given, the rest random from the seed.
@@ -70,10 +68,7 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-int Refuse(const std::string& message) {
-    std::fprintf(stderr, "zenvor-form: %s\n", message.c_str());
-    return 2;
-}
+int Refuse(const Refusal& refusal) { return cli::Refuse("zenvor-form", refusal); }
 
 bool WriteText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -81,50 +76,51 @@ bool WriteText(const fs::path& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-std::string FillRefusal(int layout, const std::string& answers, const std::string& number) {
+std::optional<Refusal> FillRefusal(int layout, const std::string& answers, const std::string& number) {
     if (static_cast<int>(answers.size()) > layout)
-        return "--answers has " + std::to_string(answers.size()) + " characters, the " +
-               std::to_string(layout) + "-question form holds " + std::to_string(layout);
+        return Refusal{"--answers has " + std::to_string(answers.size()) + " characters, the " +
+                       std::to_string(layout) + "-question form holds " + std::to_string(layout)};
     for (size_t i = 0; i < answers.size(); ++i)
         if (std::string_view("ABCDE *").find(answers[i]) == std::string_view::npos)
-            return "--answers: character " + std::to_string(i + 1) + " is '" + answers[i] +
-                   "'; use A to E, ' ' (blank) or '*' (double mark)";
+            return Refusal{"--answers: character " + std::to_string(i + 1) + " is '" + answers[i] +
+                           "'; use A to E, ' ' (blank) or '*' (double mark)"};
     if (number.size() > 5)
-        return "--number has " + std::to_string(number.size()) + " characters, at most 5";
+        return Refusal{"--number has " + std::to_string(number.size()) + " characters, at most 5"};
     for (size_t i = 0; i < number.size(); ++i)
         if (std::string_view("0123456789 *").find(number[i]) == std::string_view::npos)
-            return "--number: character " + std::to_string(i + 1) + " is '" + number[i] +
-                   "'; use a digit, ' ' or '*'";
-    return {};
+            return Refusal{"--number: character " + std::to_string(i + 1) + " is '" + number[i] +
+                           "'; use a digit, ' ' or '*'"};
+    return std::nullopt;
 }
 
-std::string FormatOf(const std::string& format, const std::string& out, std::string& error) {
+// The file format: --format, else from the --out name; the two must agree.
+Checked<std::string> FormatOf(const std::string& format, const std::string& out) {
     std::string ext = fs::path(out).extension().string();
     for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const std::string fromName = ext == ".pdf" ? "pdf" : ext == ".png" ? "png" : "";
     if (format.empty() && fromName.empty())
-        error = "--out " + out + ": name a .pdf or .png file, or give --format";
-    else if (!format.empty() && !fromName.empty() && format != fromName)
-        error = "--format " + format + " does not match --out " + out;
+        return Refusal{"--out " + out + ": name a .pdf or .png file, or give --format"};
+    if (!format.empty() && !fromName.empty() && format != fromName)
+        return Refusal{"--format " + format + " does not match --out " + out};
     return format.empty() ? fromName : format;
 }
 
 }  // namespace
 
-std::string ApplyMarkOptions(const MarkOptions& marks, form::FormGeometry& geometry) {
-    const double side = marks.side > 0 ? marks.side : geometry.mark.side;
-    const double centre = marks.centre > 0 ? marks.centre : geometry.mark.centreSide();
-    form::SetMarkSize(geometry, side, centre);
-    if (marks.orientationSet) geometry.orientationMark.y = marks.orientationY;
-    return form::MarkRefusal(geometry);
+std::optional<Refusal> ApplyMarkOptions(const MarkOptions& marks, form::FormGeometry& geometry) {
+    form::SetMarkSize(geometry, marks.side.value_or(geometry.mark.side),
+                      marks.centre.value_or(geometry.mark.centreSide()));
+    if (marks.orientationY) geometry.orientationMark.y = *marks.orientationY;
+    if (std::string why = form::MarkRefusal(geometry); !why.empty()) return Refusal{why};
+    return std::nullopt;
 }
 
 int RunBlank(const BlankCommand& c) {
-    std::string error;
-    const std::string format = FormatOf(c.format, c.out, error);
-    if (!error.empty()) return Refuse(error);
+    const Checked<std::string> checkedFormat = FormatOf(c.format, c.out);
+    if (!checkedFormat.ok()) return Refuse(checkedFormat.refusal());
+    const std::string& format = checkedFormat.value();
     form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
-    if (std::string why = ApplyMarkOptions(c.marks, geometry); !why.empty()) return Refuse(why);
+    if (auto refusal = ApplyMarkOptions(c.marks, geometry)) return Refuse(*refusal);
     const form::FilledForm blank = form::BlankForm(LayoutOf(c.layout));
     const form::WriteOutcome written = format == "pdf"
                                            ? form::WriteFormPdf(c.out, geometry, blank)
@@ -159,19 +155,19 @@ int RunStack(const StackCommand& c) {
 }
 
 int RunPhoto(const PhotoCommand& c) {
-    const SizeParse size = ParseSize(c.size);
-    if (!size.error.empty()) return Refuse(size.error);
-    if (std::string why = FillRefusal(c.layout, c.answers, c.number); !why.empty()) return Refuse(why);
+    const Checked<cv::Size> size = ParseSize(c.size);
+    if (!size.ok()) return Refuse(size.refusal());
+    if (auto refusal = FillRefusal(c.layout, c.answers, c.number)) return Refuse(*refusal);
     auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
-    if (!filled) return Refuse("--answers or --number does not fit the layout");
+    if (!filled) return Refuse(Refusal{"--answers or --number does not fit the layout"});
     filled->darkness = c.darkness;
     form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
-    settings.frameSize = size.size;
+    settings.frameSize = size.value();
+    form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
+    if (auto refusal = ApplyMarkOptions(c.marks, geometry)) return Refuse(*refusal);
     std::error_code error;
     fs::create_directories(c.out, error);
     if (error) return Fail(c.out + ": " + error.message());
-    form::FormGeometry geometry = form::FormGeometryFor(*form::PaperFromName(c.paper));
-    if (std::string why = ApplyMarkOptions(c.marks, geometry); !why.empty()) return Refuse(why);
     const auto frames = form::SimulateHandHeld(geometry, *filled, settings, c.frames, c.seed);
     for (size_t i = 0; i < frames.size(); ++i) {
         char stem[32];
@@ -191,11 +187,13 @@ int RunPhoto(const PhotoCommand& c) {
 }
 
 int RunVideo(const VideoCommand& c) {
-    if (std::string why = FillRefusal(c.layout, c.answers, c.number); !why.empty()) return Refuse(why);
+    if (auto refusal = FillRefusal(c.layout, c.answers, c.number)) return Refuse(*refusal);
     auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
-    if (!filled) return Refuse("--answers or --number does not fit the layout");
+    if (!filled) return Refuse(Refusal{"--answers or --number does not fit the layout"});
+    const Checked<cv::Size> size = ParseSize(c.size);
+    if (!size.ok()) return Refuse(size.refusal());
     form::PhotoSettings settings = *form::PhotoSettingsForLevel(c.level);
-    settings.frameSize = ParseSize(c.size).size;
+    settings.frameSize = size.value();
     form::VideoOptions options;
     options.seconds = c.seconds;
     options.fps = c.fps;
@@ -226,7 +224,7 @@ int RunClass(const ClassCommand& c) {
     const scan::Layout* layout = LayoutHolding(c.key.size());
     if (c.key.empty() || layout == nullptr ||
         c.key.find_first_not_of("ABCDE") != std::string::npos)
-        return Fail("--key must be 1 to 40 letters A-E");
+        return Refuse(Refusal{"--key " + c.key + ": give 1 to 40 letters A-E"});
     std::error_code error;
     fs::create_directories(c.out, error);
     if (error) return Fail(c.out + ": " + error.message());

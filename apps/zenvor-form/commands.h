@@ -1,7 +1,10 @@
 #pragma once
 // The three commands of zenvor-form, each from its parsed options to an exit code.
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "cli_usage.h"
 
 namespace zenvor::form {
 struct FormGeometry;
@@ -9,16 +12,15 @@ struct FormGeometry;
 
 namespace zenvor::formcli {
 
-// Mark variants, sheet pixels; 0 keeps the house form's value.
+// Mark variants, sheet pixels; each one not given keeps the house form's value.
 struct MarkOptions {
-    double side = 0;          // outer side of every mark (house: 40)
-    double centre = 0;        // side of the dark centre square (house: 16)
-    double orientationY = 0;  // y of the orientation mark's centre (house: -60)
-    bool orientationSet = false;  // orientationY was given
+    std::optional<double> side;          // outer side of every mark (house: 40)
+    std::optional<double> centre;        // side of the dark centre square (house: 16)
+    std::optional<double> orientationY;  // y of the orientation mark's centre (house: -60)
 };
 
-// Applies the variants to `geometry`; the refusal naming value and limit, or empty.
-std::string ApplyMarkOptions(const MarkOptions& marks, form::FormGeometry& geometry);
+// Applies the variants to `geometry`; the refusal naming value and limit, if any.
+std::optional<cli::Refusal> ApplyMarkOptions(const MarkOptions& marks, form::FormGeometry& geometry);
 
 struct BlankCommand {
     int layout = 20;              // 20, 30 or 40 questions

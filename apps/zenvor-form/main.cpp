@@ -4,10 +4,18 @@
 
 #include "cli_usage.h"
 #include "commands.h"
+#include "form/geometry.h"
 
 namespace {
 
 using namespace zenvor::formcli;
+
+// Seeds are whole numbers a double holds exactly, so a check can say where they end.
+constexpr double kLargestSeed = 9007199254740992.0;  // 2^53
+using zenvor::cli::FiniteNumber;
+using zenvor::cli::NumberIn;
+using zenvor::cli::ShownNumber;
+using zenvor::cli::WholeNumberIn;
 
 void AddSheetOptions(CLI::App& app, int& layout, std::string& paper) {
     app.add_option("--layout", layout, "questions on the form")
@@ -28,15 +36,18 @@ void AddFillOptions(CLI::App& app, std::string& answers, bool& answersSet, std::
 }
 
 void AddMarkOptions(CLI::App& app, MarkOptions& marks) {
-    app.add_option("--mark-size", marks.side,
-                   "outer side of the registration marks, sheet px (40; 24 to 56)");
-    app.add_option("--centre-size", marks.centre,
-                   "side of the marks' dark centre square, sheet px (16; at least 2, and "
-                   "frame and ring 3 px each)");
-    app.add_option_function<double>(
-        "--orientation-y", [&](double y) { marks.orientationY = y, marks.orientationSet = true; },
-        "y of the orientation mark's centre, sheet px (-60; from above the marked area down to "
-        "just above the first bubble row)");
+    // The limits of each depend on the others; ApplyMarkOptions names them.
+    const zenvor::form::MarkLimits limits;
+    app.add_option_function<double>("--mark-size", [&](double v) { marks.side = v; },
+                                    "outer side of the registration marks, sheet px (40)")
+        ->check(FiniteNumber("from " + ShownNumber(limits.minSide) + " to " + ShownNumber(limits.maxSide)));
+    app.add_option_function<double>("--centre-size", [&](double v) { marks.centre = v; },
+                                    "side of the marks' dark centre square, sheet px (16)")
+        ->check(FiniteNumber("of at least " + ShownNumber(limits.minCentre) + ", leaving frame and ring " +
+                             ShownNumber(limits.minFrame) + " px each"));
+    app.add_option_function<double>("--orientation-y", [&](double y) { marks.orientationY = y; },
+                                    "y of the orientation mark's centre, sheet px (-60)")
+        ->check(FiniteNumber("from above the marked area down to just above the first bubble row"));
 }
 
 }  // namespace
@@ -44,6 +55,7 @@ void AddMarkOptions(CLI::App& app, MarkOptions& marks) {
 int main(int argc, char** argv) {
     CLI::App app{"zenvor-form: printable answer forms and simulated photos of filled ones.\n"
                  "Exit code: 0 when written, 1 when a file cannot be written, 2 on bad usage."};
+    zenvor::cli::AddVersionFlag(app, "zenvor-form");
     app.require_subcommand(1);
 
     BlankCommand blank;
@@ -53,7 +65,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"pdf", "png"}));
     blankApp->add_option("--out", blank.out, "file to write, .pdf or .png")->required();
     AddMarkOptions(*blankApp, blank.marks);
-    blankApp->add_option("--dpi", blank.dpi, "resolution of a PNG")->check(CLI::Range(30.0, 1200.0))->default_val(150);
+    blankApp->add_option("--dpi", blank.dpi, "resolution of a PNG")->check(NumberIn(30, 1200))->default_val(150);
 
     StackCommand stack;
     CLI::App* stackApp = app.add_subcommand(
@@ -64,8 +76,9 @@ int main(int argc, char** argv) {
     stackApp->add_option("--paper", stack.paper, "paper size")
         ->check(CLI::IsMember({"A4", "A5"}))
         ->default_val("A4");
-    stackApp->add_option("--pages", stack.pages, "pages")->check(CLI::Range(1, 10000))->default_val(20);
+    stackApp->add_option("--pages", stack.pages, "pages")->check(WholeNumberIn(1, 10000))->default_val(20);
     stackApp->add_option("--seed", stack.seed, "random seed: the same seed, the same students")
+        ->check(WholeNumberIn(0, kLargestSeed))
         ->default_val(1);
     stackApp->add_option("--out", stack.out, "PDF file to write")->required();
 
@@ -80,16 +93,17 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge", "rough"}))
         ->default_val("normal");
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
-        ->check(CLI::Range(1, 10000))
+        ->check(WholeNumberIn(1, 10000))
         ->default_val(1);
-    photoApp->add_option("--seed", photo.seed, "random seed: the same seed, the same frames")->default_val(1);
+    photoApp->add_option("--seed", photo.seed, "random seed: the same seed, the same frames")
+        ->check(WholeNumberIn(0, kLargestSeed))->default_val(1);
     photoApp->add_option("--out", photo.out, "folder to write the frames into")->required();
     photoApp->add_option("--format", photo.format, "frame file format")
         ->check(CLI::IsMember({"png", "jpg"}))
         ->default_val("png");
     photoApp->add_option("--size", photo.size, "frame size WIDTHxHEIGHT")->default_val("1280x720");
     photoApp->add_option("--darkness", photo.darkness, "pencil darkness 0..1")
-        ->check(CLI::Range(0.0, 1.0))
+        ->check(NumberIn(0, 1))
         ->default_val(0.9);
     AddMarkOptions(*photoApp, photo.marks);
 
@@ -101,9 +115,10 @@ int main(int argc, char** argv) {
     videoApp->add_option("--level", video.level, "picture difficulty")
         ->check(CLI::IsMember({"clean", "normal", "hard"}))
         ->default_val("clean");
-    videoApp->add_option("--seconds", video.seconds, "length")->check(CLI::Range(0.1, 600.0))->default_val(6);
-    videoApp->add_option("--fps", video.fps, "frames per second")->check(CLI::Range(1.0, 120.0))->default_val(30);
-    videoApp->add_option("--seed", video.seed, "random seed")->default_val(1);
+    videoApp->add_option("--seconds", video.seconds, "length")->check(NumberIn(0.1, 600))->default_val(6);
+    videoApp->add_option("--fps", video.fps, "frames per second")->check(NumberIn(1, 120))->default_val(30);
+    videoApp->add_option("--seed", video.seed, "random seed")
+        ->check(WholeNumberIn(0, kLargestSeed))->default_val(1);
     videoApp->add_option("--out", video.out,
                          "video file: .avi (MJPG), or .y4m (raw I420, what a browser's fake camera plays)")
         ->required();
@@ -116,16 +131,17 @@ int main(int argc, char** argv) {
         "class", "write one photo per student of a simulated class answering one test");
     classApp->add_option("--key", klass.key, "answer key, one letter A-E per question")->required();
     classApp->add_option("--students", klass.students, "students in the class")
-        ->check(CLI::Range(1, 1000))
+        ->check(WholeNumberIn(1, 1000))
         ->default_val(40);
     classApp->add_option("--misleading-every", klass.misleadingEvery,
                          "every n-th question draws its able students to a wrong letter (0: none)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(WholeNumberIn(0, 40))
         ->default_val(0);
     classApp->add_option("--level", klass.level, "picture difficulty")
         ->check(CLI::IsMember({"clean", "normal", "hard"}))
         ->default_val("normal");
-    classApp->add_option("--seed", klass.seed, "random seed")->default_val(1);
+    classApp->add_option("--seed", klass.seed, "random seed")
+        ->check(WholeNumberIn(0, kLargestSeed))->default_val(1);
     classApp->add_option("--out", klass.out, "folder to write the photos into")->required();
 
     if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;

@@ -53,12 +53,13 @@ int main(int argc, char** argv) {
     cli.add_option("--key", args.test.answers,
                    "answer key, one letter A-E per question (either case); a shorter key grades "
                    "only the first questions");
+    cli::AddVersionFlag(cli, "zenvor-headless");
     cli.add_option("--type", args.test.type, "wrong answers that cancel one correct answer")
-        ->check(CLI::NonNegativeNumber);
+        ->check(cli::WholeNumberIn(0, 100));
     cli.add_option("--title1", args.test.title1, "test heading shown on the result panel");
     cli.add_option("--title2", args.test.title2, "test name shown on the result panel");
     cli.add_option("--max-frames", args.maxFrames, "give up after this many frames (1800)")
-        ->check(CLI::PositiveNumber);
+        ->check(cli::WholeNumberIn(1, 1e9));
     cli.add_option("--log", args.platform.logFile, "write the diagnostic log to this file");
     cli.add_flag("--send", args.send, "press send after the read and print the server's answer");
     if (auto code = cli::ParseOrExit(cli, argc, argv)) return *code;
@@ -73,8 +74,6 @@ int main(int argc, char** argv) {
     app::RealPlatform platform(args.platform);
     mydata().ftest = args.test;
     HeadlessDevice device;
-    SceneRegistry registry;
-    app::RegisterAllScenes(registry);
     auto cameraError = std::make_shared<std::optional<int>>();
     CameraFactory watched = [&platform, cameraError](const CameraSettings& requested) {
         CameraSettings s = requested;
@@ -82,7 +81,10 @@ int main(int argc, char** argv) {
         return std::make_unique<WatchedCamera>(
             std::make_unique<OpenCvCameraSource>(s, platform.log), cameraError);
     };
-    Engine engine(platform.services(device, watched), registry);
+    const Services services = platform.services(device, watched);
+    SceneRegistry registry;
+    app::RegisterAllScenes(registry, platform.outbox.get());
+    Engine engine(services, registry);
     HeadlessRunner runner(engine);
     engine.loadScene(std::string(scan::ScanManager::kSceneName));
     runner.frames(1);

@@ -8,15 +8,15 @@ void AddAgreeFlag(CLI::App& app, std::string& text) {
                    "(default 2/10; 1/1: the first frame that reads)");
 }
 
-std::string ApplyAgreeFlag(const std::string& text, bool exact, ScanOptions& options) {
+std::optional<Refusal> ApplyAgreeFlag(const std::string& text, bool exact, ScanOptions& options) {
     if (text.empty()) {
         if (exact) options.agreement = {1, 1};
-        return {};
+        return std::nullopt;
     }
     const auto parsed = scan::ParseAgreement(text);
-    if (!parsed) return "--agree " + text + ": give N/M, N frames of M alike, 1 <= N <= M";
+    if (!parsed) return Refusal{"--agree " + text + ": give N/M, N frames of M alike, 1 <= N <= M"};
     options.agreement = *parsed;
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace zenvor::cli

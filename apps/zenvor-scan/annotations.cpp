@@ -15,6 +15,7 @@ namespace {
 
 std::string stemOf(const Input& input) {
     if (input.kind == Input::Kind::Camera) return "camera" + std::to_string(input.device);
+    if (input.kind == Input::Kind::StandardInput) return "stdin";
     std::string stem = fs::path(input.path).stem().string();
     if (stem.empty()) stem = "input";
     if (input.page > 0) stem += "-page-" + std::to_string(input.page);
@@ -36,13 +37,13 @@ std::vector<std::string> AnnotationNames(const std::vector<Input>& inputs) {
     return names;
 }
 
-std::string PrepareAnnotationFolder(const std::string& folder) {
+std::optional<Refusal> PrepareAnnotationFolder(const std::string& folder) {
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
-        return folder + " is a file; --annotate needs a folder";
+        return Refusal{folder + " is a file; --annotate needs a folder"};
     fs::create_directories(folder, ec);
-    if (ec) return "cannot make the folder " + folder + ": " + ec.message();
-    return {};
+    if (ec) return Refusal{"cannot make the folder " + folder + ": " + ec.message()};
+    return std::nullopt;
 }
 
 bool WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& o) {

@@ -1,8 +1,10 @@
 #pragma once
 // --annotate: one result picture per input in a folder, never two under one name.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli_usage.h"
 #include "inputs.h"
 #include "scan_input.h"
 
@@ -13,9 +15,9 @@ namespace zenvor::cli {
 // input took the name (inputs from different folders, a.png beside a.jpg).
 std::vector<std::string> AnnotationNames(const std::vector<Input>& inputs);
 
-// Why `folder` cannot take the pictures (it is a file, cannot be made); empty when it can.
-// Makes the folder when it is missing.
-std::string PrepareAnnotationFolder(const std::string& folder);
+// Why `folder` cannot take the pictures (it is a file, cannot be made); nothing when it
+// can. Makes the folder when it is missing.
+std::optional<Refusal> PrepareAnnotationFolder(const std::string& folder);
 
 // Writes the read sheet's result picture; false when it cannot be written. Nothing is
 // written for an input that was not read.

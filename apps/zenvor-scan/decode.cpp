@@ -1,10 +1,12 @@
 #include "decode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <iostream>
+#include <optional>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -12,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "pages.h"
+#include "picture_size.h"
 
 namespace zenvor::cli {
 namespace {
@@ -21,6 +24,7 @@ struct JpegErrors {
     std::jmp_buf fatal;
     std::vector<std::string>* warnings;
     std::string fatalText;
+    std::optional<std::string> sizeRefusal;  // the header's size is not decoded
 };
 
 std::string messageOf(j_common_ptr info) {
@@ -103,6 +107,13 @@ bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::M
     info.out_color_space = JCS_EXT_RGBA;
     reduction = JpegReduction(static_cast<int>(info.image_width),
                               static_cast<int>(info.image_height), longSide);
+    // The header's size, as reduced, is checked before a row is decoded.
+    errors.sizeRefusal = PictureSizeRefusal({std::ceil(double(info.image_width) / reduction),
+                                             std::ceil(double(info.image_height) / reduction)});
+    if (errors.sizeRefusal) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(reduction);
     jpeg_start_decompress(&info);
@@ -126,32 +137,59 @@ bool isJpeg(const std::vector<unsigned char>& bytes) {
     return bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+bool isTiff(const std::vector<unsigned char>& bytes) {
+    return bytes.size() > 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
+                                (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
+}
+
+// Every byte of `in`, at most `limit` of them; nothing when there are more.
+std::optional<std::vector<unsigned char>> readAll(std::istream& in, std::uintmax_t limit) {
+    std::vector<unsigned char> bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        if (bytes.size() > limit) return std::nullopt;
+    }
+    return bytes;
+}
+
+const std::string kTooLarge =
+    "larger than " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, more than any picture this tool reads";
+
 Decoded decodeImageFile(const std::string& path, int longSide) {
-    Decoded out;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        out.error = "cannot open the file";
-        return out;
-    }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                           std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        out.error = "empty file";
-        return out;
-    }
+    if (!file) return {{}, "cannot open the file", {}};
+    const auto bytes = readAll(file, kMaxPictureFileBytes);
+    if (!bytes) return {{}, "the file is " + kTooLarge, {}};
+    return DecodeImageBytes(*bytes, longSide);
+}
+
+Decoded decodeStandardInput(int longSide) {
+    const auto bytes = readAll(std::cin, kMaxPictureFileBytes);
+    if (!bytes) return {{}, "standard input is " + kTooLarge, {}};
+    if (bytes->empty()) return {{}, "nothing on standard input", {}};
+    return DecodeImageBytes(*bytes, longSide);
+}
+
+}  // namespace
+
+Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes, int longSide) {
+    if (bytes.empty()) return {{}, "empty file", {}};
     if (isJpeg(bytes)) return DecodeJpeg(bytes, longSide);
     if (isPng(bytes)) return DecodePng(bytes);
+    if (isTiff(bytes)) return DecodeTiffBytes(bytes);
+    // OpenCV decodes the rest, but only formats whose header size was checked here.
+    const std::optional<PictureSize> size = HeaderSizeOfOtherFormats(bytes);
+    if (!size) return {{}, "not an image this tool can decode", {}};
+    if (auto why = PictureSizeRefusal(*size)) return {{}, *why, {}};
     cv::Mat decoded;
     try {
         decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {
     }
-    if (decoded.empty()) out.error = "not an image this tool can decode";
-    else out.rgba = ToRgba(decoded);
-    return out;
+    if (decoded.empty()) return {{}, "cannot decode the picture", {}};
+    return {ToRgba(decoded), {}, {}};
 }
-
-}  // namespace
 
 int JpegReduction(int width, int height, int longSide) {
     if (longSide <= 0) return 1;
@@ -168,7 +206,7 @@ Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide) {
     cv::Mat rgba;
     int orientation = 1;
     if (!decodeJpegRgba(bytes, longSide, rgba, orientation, out.reduction, errors)) {
-        out.error = "cannot decode the JPEG: " + errors.fatalText;
+        out.error = errors.sizeRefusal ? *errors.sizeRefusal : "cannot decode the JPEG: " + errors.fatalText;
         out.reduction = 1;
         return out;
     }
@@ -182,6 +220,11 @@ Decoded DecodePng(const std::vector<unsigned char>& bytes) {
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
         out.error = std::string("cannot decode the PNG: ") + image.message;
+        return out;
+    }
+    if (auto why = PictureSizeRefusal({double(image.width), double(image.height)})) {
+        png_image_free(&image);
+        out.error = *why;
         return out;
     }
     image.format = PNG_FORMAT_RGBA;  // 16-bit, grey and palette pictures all become 8-bit RGBA
@@ -211,6 +254,7 @@ Decoded DecodeStill(const Input& input, int longSide) {
         case Input::Kind::PdfPage: return RenderPdfPage(input.path, input.page);
         case Input::Kind::TiffPage: return ReadTiffPage(input.path, input.page);
         case Input::Kind::Unreadable: return {{}, input.error, {}};
+        case Input::Kind::StandardInput: return decodeStandardInput(longSide);
         default: return decodeImageFile(input.path, longSide);
     }
 }

@@ -17,11 +17,16 @@ struct Decoded {
     int reduction = 1;                  // the picture is the input's size divided by this
 };
 
-// An image file, a PDF page or a TIFF page. Not for videos or cameras. With
+// An image file, a PDF page, a TIFF page or the picture on standard input. Not for
+// videos or cameras. The picture's size is checked from its header first. With
 // `longSide` above 0, a JPEG whose long side is at least twice that is decoded
 // reduced (libjpeg's DCT scaling by 2, 4 or 8, nearly free) to the smallest picture
 // whose long side is still `longSide` or more; other pictures come whole.
 Decoded DecodeStill(const Input& input, int longSide = 0);
+
+// A JPEG, PNG, TIFF (its first page), BMP, WebP or PNM picture in memory, told apart by
+// its first bytes, not by a name.
+Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes, int longSide = 0);
 
 // A JPEG in memory through libjpeg, its warnings collected instead of printed, the
 // picture turned as its EXIF orientation says; reduced as DecodeStill says.

@@ -91,7 +91,9 @@ ExpandedInputs ExpandInputs(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         int device = -1;
         std::error_code ec;
-        if (parseCamera(name, device)) {
+        if (name == "-") {
+            out.inputs.push_back(Input::File(Input::Kind::StandardInput, name));
+        } else if (parseCamera(name, device)) {
             out.inputs.push_back(Input::CameraDevice(name, device));
         } else if (fs::is_directory(name, ec)) {
             std::vector<std::string> files;

@@ -9,7 +9,7 @@
 namespace zenvor::cli {
 
 struct Input {
-    enum class Kind { Image, PdfPage, TiffPage, Video, Camera, Unreadable };
+    enum class Kind { Image, PdfPage, TiffPage, Video, Camera, StandardInput, Unreadable };
     Kind kind = Kind::Image;
     std::string path;    // the file as the user wrote it (folders expand to their files)
     int device = -1;     // Camera only
@@ -30,7 +30,7 @@ struct ExpandedInputs {
 };
 
 // Folders expand to their image, PDF and video files, sorted by name, not recursing;
-// PDFs and TIFFs to one input per page.
+// PDFs and TIFFs to one input per page; "-" is the one picture on standard input.
 ExpandedInputs ExpandInputs(const std::vector<std::string>& names);
 
 bool IsImageFile(const std::string& path);

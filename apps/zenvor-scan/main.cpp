@@ -1,5 +1,6 @@
 // zenvor-scan: read and grade answer forms from photos, scans, PDFs, folders, videos
 // or a camera.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -25,9 +26,16 @@ using namespace zenvor::cli;
 
 namespace {
 
-int refuse(const std::string& message) {
-    std::cerr << "zenvor-scan: " << message << "\n";
-    return 2;
+constexpr const char* kTool = "zenvor-scan";
+
+int refuse(const std::string& message) { return Refuse(kTool, Refusal{message}); }
+
+// Checks that need more than one option: what standard input carries.
+std::optional<Refusal> CheckStandardInput(const ScanArgs& args, const UploadOptions& upload) {
+    const bool pictureOnStdin = std::find(args.inputs.begin(), args.inputs.end(), "-") != args.inputs.end();
+    if (pictureOnStdin && upload.upload && upload.token == "-")
+        return Refusal{"standard input cannot carry both the picture (-) and the token (--token -)"};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -35,6 +43,7 @@ int refuse(const std::string& message) {
 int main(int argc, char** argv) {
     ScanArgs args;
     CLI::App app{kScanHelp};
+    AddVersionFlag(app, kTool);
     AddScanOptions(app, args);
     UploadOptions upload;
     AddUploadOptions(app, upload);
@@ -45,12 +54,12 @@ int main(int argc, char** argv) {
     std::string agree;
     AddAgreeFlag(app, agree);
     if (auto code = ParseOrExit(app, argc, argv)) return *code;
-    if (std::string refusal = FinishScanArgs(args); !refusal.empty()) return refuse(refusal);
+    if (auto refusal = FinishScanArgs(args)) return Refuse(kTool, *refusal);
+    if (auto refusal = CheckStandardInput(args, upload)) return Refuse(kTool, *refusal);
     ApplyReviewFlags(review, args.exact, args.scan.read);
-    if (std::string refusal = ApplyAgreeFlag(agree, args.exact, args.scan); !refusal.empty())
-        return refuse(refusal);
+    if (auto refusal = ApplyAgreeFlag(agree, args.exact, args.scan)) return Refuse(kTool, *refusal);
     if (!args.annotate.empty())
-        if (std::string why = PrepareAnnotationFolder(args.annotate); !why.empty()) return refuse(why);
+        if (auto refusal = PrepareAnnotationFolder(args.annotate)) return Refuse(kTool, *refusal);
 
     const ExpandedInputs expanded = ExpandInputs(args.inputs);
     const std::vector<Input>& inputs = expanded.inputs;
@@ -68,33 +77,45 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> annotationNames = AnnotationNames(inputs);
     std::vector<char> annotationFailed(inputs.size(), 0);
-    std::vector<ScanOutcome> outcomes;
-    {
-        Progress progress(inputs.size());
-        outcomes = ScanAll(inputs, args.scan, args.jobs, [&](std::size_t i, const ScanOutcome& o) {
-            if (!args.annotate.empty() && !WriteAnnotation(args.annotate, annotationNames[i], o))
-                annotationFailed[i] = 1;
-            progress.advance(o.reading.read);
-        });
-    }
+    // What the class reports need of each outcome; the sheet pictures are let go.
+    std::vector<ScanOutcome> outcomes(inputs.size());
     Summary summary;
     summary.skipped = expanded.skipped.size();
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        const std::string name = inputs[i].name();
-        for (const std::string& w : outcomes[i].warnings)
-            std::cerr << "zenvor-scan: " << name << ": warning: " << w << "\n";
-        if (annotationFailed[i])
-            std::cerr << "zenvor-scan: " << name << ": cannot write " << annotationNames[i] << "\n";
-        std::string line = args.json ? JsonLine(name, outcomes[i]) : TextLine(name, outcomes[i]);
-        if (args.json && review.fills) line = WithReviewFigures(line, outcomes[i]);
-        bool ok = outcomes[i].reading.read;
-        if (uploader && ok && !uploader->send(outcomes[i], args.json, line)) summary.uploadFailed++;
-        std::cout << line << "\n";
-        if (csv) *csv << CsvRow(name, outcomes[i]) << "\n";
-        ok ? summary.read++ : summary.notRead++;
+    {
+        Progress progress(inputs.size());
+        ScanAllCalls calls;
+        calls.scanned = [&](std::size_t i, ScanOutcome& o) {
+            if (!args.annotate.empty() && !WriteAnnotation(args.annotate, annotationNames[i], o))
+                annotationFailed[i] = 1;
+            o.reading.corrected.release();
+            progress.advance(o.reading.read);
+        };
+        calls.ready = [&](std::size_t i, ScanOutcome&& o) {
+            const std::string name = inputs[i].name();
+            std::string line = args.json ? JsonLine(name, o) : TextLine(name, o);
+            if (args.json && review.fills) line = WithReviewFigures(line, o);
+            const bool ok = o.reading.read;
+            if (uploader && ok) {
+                const UploadFate fate = uploader->send(o, args.json, line);
+                if (fate == UploadFate::Refused) summary.uploadFailed++;
+                if (fate == UploadFate::Waiting) summary.uploadWaiting++;
+            }
+            progress.above([&] {
+                for (const std::string& w : o.warnings)
+                    std::cerr << kTool << ": " << name << ": warning: " << w << "\n";
+                if (annotationFailed[i])
+                    std::cerr << kTool << ": " << name << ": cannot write " << annotationNames[i] << "\n";
+                std::cout << line << std::endl;
+            });
+            if (csv) *csv << CsvRow(name, o) << "\n";
+            ok ? summary.read++ : summary.notRead++;
+            outcomes[i] = std::move(o);
+        };
+        ScanAll(inputs, args.scan, args.jobs, calls);
     }
     if (!WriteClassReports(classReport, args.scan.read.key, inputs, outcomes, std::cerr))
         return 2;
+    if (uploader) uploader->sayWhatWaits(std::cerr);
     std::cerr << SummaryLine(summary) << "\n";
     return summary.notRead == 0 && summary.uploadFailed == 0 && !outcomes.empty() ? 0 : 1;
 }

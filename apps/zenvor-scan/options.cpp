@@ -1,14 +1,30 @@
 #include "options.h"
 
+#include <algorithm>
+
+#include "cli_usage.h"
+#include "picture_size.h"
 #include "scan/reader/answer_key.h"
 
 namespace zenvor::cli {
 
-const char* const kScanHelp =
+namespace {
+
+std::string number(double v) { return ShownNumber(v); }
+
+}  // namespace
+
+const std::string kScanHelp =
     "zenvor-scan: read and grade optical answer forms.\n"
     "An INPUT is an image, a PDF or multi-page TIFF (each page one input, named\n"
-    "FILE#page=N), a folder of those, a video file or camera:N. A video or camera is\n"
-    "read like the live screen: the first frame that passes the mark checks is graded.\n"
+    "FILE#page=N), a folder of those, a video file, camera:N, or - for one picture on\n"
+    "standard input; pictures of up to " + number(kMaxPicturePixels / 1e6) +
+    " megapixels are read. A video or camera is\n"
+    "read like the live screen, but a sheet counts only when " +
+    number(scan::AgreementOptions{}.frames) + " frames within " +
+    number(scan::AgreementOptions{}.within) + " read\n"
+    "alike (--agree). Each result is printed, in the order of the inputs, as soon as it\n"
+    "and all before it are read.\n"
     "Without --key every question of the form is read and printed, ungraded.\n"
     "Three additions to the reading rules are on by default: a frame whose warped sheet\n"
     "does not have a real sheet's geometry is dropped (the misread guard); a photo that\n"
@@ -17,7 +33,8 @@ const char* const kScanHelp =
     "paper is taken for paper. --exact turns all three off and reads by the rules frame\n"
     "for frame, where a pixel saturated white counts as a filled mark: a scan, PDF or\n"
     "digital image with pure white paper then reads as code 11111 with no answers.\n"
-    "Exit code: 0 when every input was read, 1 when any was not (each is reported\n"
+    "Exit code: 0 when every input was read (and, with --upload, every result stored\n"
+    "or kept to send when the network is back), 1 when any was not (each is reported\n"
     "with its reason and the rest are read), 2 on bad usage.";
 
 void AddScanOptions(CLI::App& app, ScanArgs& args) {
@@ -28,16 +45,19 @@ void AddScanOptions(CLI::App& app, ScanArgs& args) {
                    "the form grades only its first questions");
     app.add_option("--type", args.scan.read.type,
                    "wrong answers that cancel one correct answer (0: no penalty)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WholeNumberIn(0, 100));
     app.add_flag("--json", args.json, "one JSON object per input on its own line");
     app.add_option("--csv", args.csv, "also write a CSV table to this file");
     app.add_option("--annotate", args.annotate,
                    "write each read sheet's result picture with its dots into this folder");
     app.add_option("-j,--jobs", args.jobs, "inputs read in parallel (default: all cores)")
-        ->check(CLI::Range(1u, 1024u));
-    app.add_option("--c1", args.scan.read.c1, "lower edge-detector threshold (100)");
-    app.add_option("--c2", args.scan.read.c2, "upper edge-detector threshold (200)");
-    app.add_option("--blur", args.scan.read.b, "blur kernel before edge detection (3)");
+        ->check(WholeNumberIn(1, 1024));
+    app.add_option("--c1", args.scan.read.c1, "lower edge-detector threshold (100)")
+        ->check(NumberIn(0, kMaxEdgeThreshold));
+    app.add_option("--c2", args.scan.read.c2, "upper edge-detector threshold (200)")
+        ->check(NumberIn(0, kMaxEdgeThreshold));
+    app.add_option("--blur", args.scan.read.b, "blur kernel before edge detection (3; odd)")
+        ->check(WholeNumberIn(1, 31));
     app.add_flag("--no-guard", args.noGuard,
                  "keep frames whose warped sheet fails the geometry checks");
     app.add_flag("--no-retry", args.noRetry, "read a photo once with the configured settings");
@@ -46,25 +66,26 @@ void AddScanOptions(CLI::App& app, ScanArgs& args) {
     app.add_flag("--exact", args.exact, "--no-guard --no-retry --raw-white: the rules exactly");
     app.add_option("--camera-seconds", args.scan.cameraSeconds,
                    "give up on a camera after this many seconds (30)")
-        ->check(CLI::PositiveNumber);
+        ->check(NumberIn(0.1, 86400));
     app.add_option("--max-frames", args.scan.maxFrames,
                    "video/camera: stop after this many frames (0: no limit)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WholeNumberIn(0, 1e9));
 }
 
-std::string FinishScanArgs(ScanArgs& args) {
+std::optional<Refusal> FinishScanArgs(ScanArgs& args) {
     args.scan.read.guard = !(args.noGuard || args.exact);
     args.scan.retry = !(args.noRetry || args.exact);
     args.scan.read.whiteIsPaper = !(args.rawWhite || args.exact);
     args.scan.read.readAllWithoutKey = true;
     const scan::KeyCheck key = scan::CheckAnswerKey(args.scan.read.key, scan::LargestCapacity());
-    if (!key.error.empty()) return "--key " + args.scan.read.key + ": " + key.error;
+    if (!key.error.empty()) return Refusal{"--key " + args.scan.read.key + ": " + key.error};
     args.scan.read.key = key.key;
-    const double b = args.scan.read.b;
-    if (!(b >= 1 && b <= 31 && static_cast<int>(b) == b && static_cast<int>(b) % 2 == 1))
-        return "--blur " + CLI::detail::to_string(b) +
-               ": the kernel side must be an odd whole number from 1 to 31";
-    return {};
+    if (static_cast<int>(args.scan.read.b) % 2 == 0)
+        return Refusal{"--blur " + ShownNumber(args.scan.read.b) +
+                       ": the kernel side must be an odd whole number from 1 to 31"};
+    if (std::count(args.inputs.begin(), args.inputs.end(), "-") > 1)
+        return Refusal{"- names standard input, which holds one picture: name it once"};
+    return std::nullopt;
 }
 
 }  // namespace zenvor::cli

@@ -1,11 +1,13 @@
 #pragma once
 // zenvor-scan's command line: every option in one place, checked before anything is read.
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "cli_usage.h"
 #include "scan_input.h"
 
 namespace zenvor::cli {
@@ -24,12 +26,16 @@ struct ScanArgs {
 };
 
 // The tool's description, with what each exit code means.
-extern const char* const kScanHelp;
+extern const std::string kScanHelp;
+
+// The edge detector's thresholds go up to the largest gradient a 3 x 3 Sobel finds
+// on 8-bit pictures (4 x 255 in each direction, summed).
+inline constexpr double kMaxEdgeThreshold = 2040;
 
 void AddScanOptions(CLI::App& app, ScanArgs& args);
 
 // Applies the flags to args.scan and checks what CLI11 cannot: the key's letters and
-// length. Returns the refusal, naming the value and the limit; empty when all is well.
-std::string FinishScanArgs(ScanArgs& args);
+// length, an odd blur, standard input named once.
+std::optional<Refusal> FinishScanArgs(ScanArgs& args);
 
 }  // namespace zenvor::cli

@@ -1,14 +1,16 @@
 #include "pages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+
+#include "picture_size.h"
 
 
 namespace zenvor::cli {
@@ -86,6 +88,14 @@ Decoded RenderPdfPage(const std::string& path, int page) {
     }
     const poppler::rectf box = p->page_rect();
     const double dpi = PdfRenderDpi(box.width(), box.height());
+    // The page's box says how large its picture would be before anything is rendered.
+    if (auto why = PictureSizeRefusal({box.width() * dpi / 72, box.height() * dpi / 72})) {
+        char shown[96];
+        std::snprintf(shown, sizeof shown, "page %d, %.0f x %.0f pt at %.0f dpi: ", page,
+                      box.width(), box.height(), dpi);
+        out.error = shown + *why;
+        return out;
+    }
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
@@ -98,34 +108,6 @@ Decoded RenderPdfPage(const std::string& path, int page) {
     const cv::Mat bgr(image.height(), image.width(), CV_8UC3, const_cast<char*>(image.const_data()),
                       static_cast<size_t>(image.bytes_per_row()));
     cv::cvtColor(bgr, out.rgba, cv::COLOR_BGR2RGBA);
-    return out;
-}
-
-PageCount CountTiffPages(const std::string& path) {
-    PageCount count;
-    try {
-        count.pages = static_cast<int>(cv::imcount(path, cv::IMREAD_COLOR));
-    } catch (const cv::Exception&) {
-        count.pages = 0;
-    }
-    if (count.pages == 0) count.error = "not a readable TIFF";
-    return count;
-}
-
-Decoded ReadTiffPage(const std::string& path, int page) {
-    Decoded out;
-    std::vector<cv::Mat> frames;
-    try {
-        cv::imreadmulti(path, frames, page - 1, 1, cv::IMREAD_COLOR);
-    } catch (const cv::Exception& e) {
-        out.error = "cannot decode page " + std::to_string(page) + ": " + e.msg;
-        return out;
-    }
-    if (frames.empty() || frames[0].empty()) {
-        out.error = "cannot decode page " + std::to_string(page);
-        return out;
-    }
-    out.rgba = ToRgba(frames[0]);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Pages of multi-page documents: PDFs, rendered with poppler, and multi-page TIFFs.
+// Pages of multi-page documents: PDFs, rendered with poppler (pages.cpp), and
+// multi-page TIFFs, read with libtiff (tiff_pages.cpp). A page is checked for its size
+// before it is rendered or decoded (picture_size.h).
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ inline constexpr double kPdfLongSidePixels = 1800;
 Decoded RenderPdfPage(const std::string& path, int page);
 // Frame `page` (1-based) of a TIFF.
 Decoded ReadTiffPage(const std::string& path, int page);
+// The first frame of a TIFF in memory.
+Decoded DecodeTiffBytes(const std::vector<unsigned char>& bytes);
+
+// A TIFF is read for at most this many pages; a directory chain that comes back to a
+// page already counted ends there.
+inline constexpr int kMaxTiffPages = 100000;
 
 // The resolution RenderPdfPage uses for a page of this size in points (1/72 inch).
 double PdfRenderDpi(double widthPoints, double heightPoints);

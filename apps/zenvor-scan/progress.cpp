@@ -1,6 +1,7 @@
 #include "progress.h"
 
 #include <cstdio>
+#include <iostream>
 #include <unistd.h>
 
 namespace zenvor::cli {
@@ -19,7 +20,15 @@ void Progress::advance(bool read) {
     if (enabled_) draw();
 }
 
+void Progress::above(const std::function<void()>& print) {
+    std::lock_guard lock(mutex_);
+    if (enabled_) std::fprintf(stderr, "\r\033[K");
+    print();
+    if (enabled_) draw();
+}
+
 void Progress::draw() {
+    std::cout.flush();  // what was printed above comes first
     constexpr int width = 30;
     const int filled = static_cast<int>(width * done_ / total_);
     std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu read %zu", filled,

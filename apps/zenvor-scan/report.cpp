@@ -2,14 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace zenvor::cli {
 namespace {
 
+// A quoted CSV cell. A text that a spreadsheet would take for a formula (one that
+// starts with =, +, -, @, a tab or a carriage return; a file may be named so) gets a
+// leading apostrophe, which spreadsheets show as text and never run.
 std::string csvField(const std::string& s) {
     std::string out = "\"";
+    if (!s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos)
+        out += '\'';
     for (char c : s) {
         if (c == '"') out += '"';
         out += c;

@@ -2,20 +2,56 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <opencv2/core/utility.hpp>
 
 namespace zenvor::cli {
+namespace {
 
-std::vector<ScanOutcome> ScanAll(const std::vector<Input>& inputs, const ScanOptions& options,
-                                 unsigned jobs, const OnScanned& onScanned) {
-    std::vector<ScanOutcome> outcomes(inputs.size());
+// Outcomes that finished ahead of an earlier input wait here; whichever thread finds
+// the next one in order hands on every outcome that is then due, outside the lock.
+class InOrder {
+public:
+    InOrder(std::size_t count, const ScanAllCalls& calls) : waiting_(count), calls_(calls) {}
+
+    void finished(std::size_t index, ScanOutcome&& outcome) {
+        std::unique_lock lock(mutex_);
+        waiting_[index] = std::move(outcome);
+        if (handing_) return;  // the thread handing on will come to it
+        handing_ = true;
+        while (next_ < waiting_.size() && waiting_[next_]) {
+            ScanOutcome due = std::move(*waiting_[next_]);
+            waiting_[next_].reset();
+            const std::size_t at = next_++;
+            lock.unlock();
+            if (calls_.ready) calls_.ready(at, std::move(due));
+            lock.lock();
+        }
+        handing_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::optional<ScanOutcome>> waiting_;
+    std::size_t next_ = 0;
+    bool handing_ = false;
+    const ScanAllCalls& calls_;
+};
+
+}  // namespace
+
+void ScanAll(const std::vector<Input>& inputs, const ScanOptions& options, unsigned jobs,
+             const ScanAllCalls& calls) {
+    InOrder order(inputs.size(), calls);
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next++) < inputs.size();) {
-            outcomes[i] = ScanInput(inputs[i], options);
-            if (onScanned) onScanned(i, outcomes[i]);
+            ScanOutcome outcome = ScanInput(inputs[i], options);
+            if (calls.scanned) calls.scanned(i, outcome);
+            order.finished(i, std::move(outcome));
         }
     };
     const unsigned n = static_cast<unsigned>(
@@ -30,6 +66,13 @@ std::vector<ScanOutcome> ScanAll(const std::vector<Input>& inputs, const ScanOpt
     worker();
     for (auto& t : threads) t.join();
     if (ownThreadsOnly) cv::setNumThreads(cvThreads);
+}
+
+std::vector<ScanOutcome> ScanAll(const std::vector<Input>& inputs, const ScanOptions& options,
+                                 unsigned jobs) {
+    std::vector<ScanOutcome> outcomes(inputs.size());
+    ScanAll(inputs, options, jobs,
+            {{}, [&](std::size_t i, ScanOutcome&& o) { outcomes[i] = std::move(o); }});
     return outcomes;
 }
 

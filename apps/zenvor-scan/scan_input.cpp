@@ -7,10 +7,13 @@
 #include <opencv2/videoio.hpp>
 
 #include "decode.h"
+#include "picture_size.h"
 #include "scan/reader/still.h"
 
 namespace zenvor::cli {
 namespace {
+
+ScanOutcome scanInput(const Input& input, const ScanOptions& options);
 
 ScanOutcome scanStill(const Input& input, const ScanOptions& options) {
     ScanOutcome out;
@@ -21,6 +24,10 @@ ScanOutcome scanStill(const Input& input, const ScanOptions& options) {
         return out;
     }
     const cv::Mat& rgba = decoded.rgba;
+    if (auto why = TooSmallToRead({double(rgba.cols), double(rgba.rows)})) {
+        out.reason = *why;
+        return out;
+    }
     if (options.retry) {
         scan::StillReading still = scan::ReadStill(rgba, options.read);
         out.reading = std::move(still.reading);
@@ -92,6 +99,24 @@ std::string KeyMismatch(const scan::SheetReading& reading, const std::string& ke
 }
 
 ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
+    // Whatever a decoder or the reader throws ends this input alone, in plain words; the
+    // library's own text would mean nothing to the user.
+    try {
+        return scanInput(input, options);
+    } catch (const std::bad_alloc&) {
+        ScanOutcome out;
+        out.reason = "not enough memory to read it";
+        return out;
+    } catch (const std::exception&) {
+        ScanOutcome out;
+        out.reason = "the picture could not be read";
+        return out;
+    }
+}
+
+namespace {
+
+ScanOutcome scanInput(const Input& input, const ScanOptions& options) {
     if (input.kind != Input::Kind::Video && input.kind != Input::Kind::Camera)
         return checkedAgainstKey(scanStill(input, options), options.read.key);
     cv::VideoCapture capture;
@@ -107,4 +132,5 @@ ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
     return checkedAgainstKey(scanStream(capture, input, options), options.read.key);
 }
 
+}  // namespace
 }  // namespace zenvor::cli

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/database_location.h"
-#include "scan/screen/outbox_sender.h"
+#include "outbox/outbox_sender.h"
 
 #include "platform/net/block_until_done.h"
 #include "platform/net/curl_http_client.h"
@@ -70,44 +70,47 @@ LookupReply LookUpTest(HttpClient& http, const std::string& server, const std::s
     return InterpretLookupReply(response);
 }
 
-scan::UploadReply UploadReading(HttpClient& http, const std::string& server,
+outbox::UploadReply UploadReading(HttpClient& http, const std::string& server,
                                 const std::string& token, const std::string& code,
                                 const scan::SheetReading& r, std::string* error) {
-    const scan::ResultUpload values{r.answers.dogru,   r.answers.yanlis, r.answers.bos,
+    const outbox::ResultUpload values{r.answers.dogru,   r.answers.yanlis, r.answers.bos,
                                     r.answers.net,     r.answers.puan,   r.answers.answers,
                                     r.studentNo};
-    auto call = http.send(scan::BuildResultUpload(server + ApiPath(), token, code, values));
+    auto call = http.send(outbox::BuildResultUpload(server + ApiPath(), token, code, values));
     const HttpResponse& response = blockUntilDone(http, *call);
     if (error != nullptr) *error = response.error;
-    return scan::InterpretUploadReply(response);
+    return outbox::InterpretUploadReply(response);
 }
 
-std::string WithUploadJson(const std::string& jsonLine, const scan::UploadReply& reply) {
+std::string WithUploadJson(const std::string& jsonLine, const outbox::UploadReply& reply,
+                           bool waiting) {
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(jsonLine);
     nlohmann::ordered_json upload;
-    upload["ok"] = reply.outcome == scan::UploadReply::Outcome::Stored;
+    upload["ok"] = reply.outcome == outbox::UploadReply::Outcome::Stored;
+    if (waiting) upload["waiting"] = true;
     upload["message"] = reply.message;
     j["upload"] = std::move(upload);
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string WithUploadText(const std::string& textLine, const scan::UploadReply& reply) {
-    const bool ok = reply.outcome == scan::UploadReply::Outcome::Stored;
-    return textLine + (ok ? ", upload ok: " : ", upload failed: ") + reply.message;
+std::string WithUploadText(const std::string& textLine, const outbox::UploadReply& reply,
+                           bool waiting) {
+    const bool ok = reply.outcome == outbox::UploadReply::Outcome::Stored;
+    return textLine + (ok ? ", upload ok: " : waiting ? ", upload waiting: " : ", upload failed: ") +
+           reply.message;
 }
 
 Uploader::Uploader(std::shared_ptr<HttpClient> http, std::string server, std::string token,
-                   std::string code, std::unique_ptr<scan::Outbox> outbox)
+                   std::string code, std::unique_ptr<outbox::Outbox> outbox, bool offline)
     : http_(std::move(http)), outbox_(std::move(outbox)),
-      server_(std::move(server)), token_(std::move(token)), code_(std::move(code)) {}
+      server_(std::move(server)), token_(std::move(token)), code_(std::move(code)), offline_(offline) {}
 
-std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions& options,
-                                        scan::ReadOptions& read, std::ostream& err) {
-    SpdLog log(SpdLogOptions{{}, /*quiet=*/true});
-    const EnvLookup env = processEnvironment();
-    const Settings settings = loadSettings(env, log);
-    const std::string server = WithoutTrailingSlash(options.server.empty() ? settings.mainUrl
-                                                                           : options.server);
+namespace {
+
+// The token from --token -, $ZENVOR_TOKEN or the stored preferences; nothing, after
+// a message, when --token is given wrong.
+std::optional<std::string> TokenFor(const UploadOptions& options, const EnvLookup& env, Log& log,
+                                    std::ostream& err) {
     // A token on the command line would show in the process list and the shell's
     // history, so the flag only says where to read it from; the value is never echoed.
     std::string given;
@@ -124,9 +127,62 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
         given = *read;
     }
     // The stored preferences are opened only when neither flag nor environment has a token.
-    const std::string token = ResolveToken(given, env, [&log] {
-        return openDefaultPreferences(log)->get("token");
-    });
+    return ResolveToken(given, env, [&log] { return openDefaultPreferences(log)->get("token"); });
+}
+
+void SayWhyTheLookupFailed(const UploadOptions& options, const LookupReply& found,
+                           const std::string& error, const std::string& token, std::ostream& err) {
+    err << "zenvor-scan: test lookup for \"" << options.qr << "\" failed: " << found.message
+        << (error.empty() ? "" : " (" + error + ")") << "\n";
+    if (found.outcome == LookupReply::Outcome::Failed)
+        err << "zenvor-scan: with --key (and --type) the sheets are read and graded anyway, "
+               "and their results wait in the outbox until the server answers\n";
+    if (token.empty())
+        err << "zenvor-scan: no sign-in token was given: pipe one in with --token -, set "
+               "ZENVOR_TOKEN, or sign in with the app once (zenvor-server --token-file FILE "
+               "writes one for the tools)\n";
+}
+
+std::unique_ptr<outbox::Outbox> OpenOutbox(const UploadOptions& options, const EnvLookup& env,
+                                         std::ostream& err) {
+    const std::filesystem::path file =
+        options.outbox.empty() ? outbox::OutboxFile(UserDataFolder(env)) : std::filesystem::path(options.outbox);
+    try {
+        return std::make_unique<outbox::Outbox>(file);
+    } catch (const std::exception& e) {
+        err << "zenvor-scan: cannot open the outbox " << file.string() << ": " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+// Sends what earlier runs left in the outbox and says how it went.
+void SendEarlierResults(outbox::Outbox& outbox, HttpClient& http, const std::string& server,
+                        const std::string& token, std::ostream& err) {
+    const int left = outbox.count();
+    if (left == 0) return;
+    // A refused result stays in the outbox (a session may have run out): say which.
+    const auto onReply = [&err](const outbox::PendingUpload& p, const outbox::UploadReply& reply,
+                                const HttpResponse&) {
+        if (reply.outcome == outbox::UploadReply::Outcome::Refused)
+            err << "zenvor-scan: outbox: the result of student " << p.result.ogrenci_no << " for "
+                << p.code << " was refused: " << reply.message << "\n";
+    };
+    const outbox::DrainReport sent = outbox::DrainOutbox(outbox, http, {server + ApiPath(), token}, onReply);
+    err << "zenvor-scan: outbox: " << left << " results left by earlier runs, " << sent.stored
+        << " stored, " << sent.refused << " refused, " << sent.stillWaiting << " still waiting\n";
+}
+
+}  // namespace
+
+std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions& options,
+                                        scan::ReadOptions& read, std::ostream& err) {
+    SpdLog log(SpdLogOptions{{}, /*quiet=*/true});
+    const EnvLookup env = processEnvironment();
+    const Settings settings = loadSettings(env, log);
+    const std::string server = WithoutTrailingSlash(options.server.empty() ? settings.mainUrl
+                                                                           : options.server);
+    const std::optional<std::string> token = TokenFor(options, env, log, err);
+    if (!token) return std::nullopt;
 
     HttpOptions http;
     http.connectTimeoutMs = settings.httpConnectTimeoutMs;
@@ -134,59 +190,52 @@ std::optional<Uploader> Uploader::Start(const CLI::App& app, const UploadOptions
     auto client = std::make_shared<CurlHttpClient>(http);
 
     std::string error;
-    const LookupReply found = LookUpTest(*client, server, options.qr, token, &error);
-    if (found.outcome != LookupReply::Outcome::Found) {
-        err << "zenvor-scan: test lookup for \"" << options.qr << "\" failed: " << found.message
-            << (error.empty() ? "" : " (" + error + ")") << "\n";
-        if (token.empty())
-            err << "zenvor-scan: no sign-in token was given: pipe one in with --token -, set "
-                   "ZENVOR_TOKEN, or sign in with the app once (zenvor-server --token-file FILE "
-                   "writes one for the tools)\n";
+    const LookupReply found = LookUpTest(*client, server, options.qr, *token, &error);
+    // With the key at hand the sheets need no server to be graded: the results wait.
+    const bool offline = found.outcome == LookupReply::Outcome::Failed && app.count("--key") > 0;
+    if (found.outcome != LookupReply::Outcome::Found && !offline) {
+        SayWhyTheLookupFailed(options, found, error, *token, err);
         return std::nullopt;
     }
-    if (app.count("--key") == 0) read.key = found.test.answers;
-    if (app.count("--type") == 0) read.type = found.test.type;
-    err << "zenvor-scan: test " << found.test.test_no << " \"" << found.test.title1 << " / "
-        << found.test.title2 << "\", " << found.test.answers.size() << " questions, type "
-        << found.test.type << "\n";
-    std::unique_ptr<scan::Outbox> outbox;
-    const std::filesystem::path outboxFile =
-        options.outbox.empty() ? scan::OutboxFile(UserDataFolder(env)) : std::filesystem::path(options.outbox);
-    try {
-        outbox = std::make_unique<scan::Outbox>(outboxFile);
-    } catch (const std::exception& e) {
-        err << "zenvor-scan: cannot open the outbox " << outboxFile.string() << ": " << e.what()
-            << "\n";
-        return std::nullopt;
+    if (offline) {
+        err << "zenvor-scan: the main server did not answer the test lookup for \"" << options.qr
+            << "\" (" << (error.empty() ? found.message : error) << "); the sheets are graded with --key"
+            << (app.count("--type") ? "" : " and no penalty for wrong answers (--type 0)")
+            << ", and their results wait in the outbox for the network\n";
+    } else {
+        if (app.count("--key") == 0) read.key = found.test.answers;
+        if (app.count("--type") == 0) read.type = found.test.type;
+        err << "zenvor-scan: test " << found.test.test_no << " \"" << found.test.title1 << " / "
+            << found.test.title2 << "\", " << found.test.answers.size() << " questions, type "
+            << found.test.type << "\n";
     }
-    if (const int left = outbox->count(); left > 0) {
-        // A refused result stays in the outbox (a session may have run out): say which.
-        const auto onReply = [&err](const scan::PendingUpload& p, const scan::UploadReply& reply,
-                                    const HttpResponse&) {
-            if (reply.outcome == scan::UploadReply::Outcome::Refused)
-                err << "zenvor-scan: outbox: the result of student " << p.result.ogrenci_no
-                    << " for " << p.code << " was refused: " << reply.message << "\n";
-        };
-        const scan::DrainReport sent =
-            scan::DrainOutbox(*outbox, *client, {server + ApiPath(), token}, onReply);
-        err << "zenvor-scan: outbox: " << left << " results left by earlier runs, " << sent.stored
-            << " stored, " << sent.refused << " refused, " << sent.stillWaiting << " still waiting\n";
-    }
-    return Uploader(std::move(client), server, token, options.qr, std::move(outbox));
+    std::unique_ptr<outbox::Outbox> outbox = OpenOutbox(options, env, err);
+    if (!outbox) return std::nullopt;
+    if (!offline) SendEarlierResults(*outbox, *client, server, *token, err);
+    return Uploader(std::move(client), server, *token, options.qr, std::move(outbox), offline);
 }
 
-bool Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
+UploadFate Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
     const scan::SheetReading& r = outcome.reading;
-    const scan::ResultUpload values{r.answers.dogru, r.answers.yanlis, r.answers.bos,
+    const outbox::ResultUpload values{r.answers.dogru, r.answers.yanlis, r.answers.bos,
                                     r.answers.net,   r.answers.puan,   r.answers.answers,
                                     r.studentNo};
-    const scan::PendingUpload kept =
-        outbox_->add(code_, values, scan::NewUploadId(*random_), clock_.now());
-    auto call = http_->send(scan::BuildPendingUpload(server_ + ApiPath(), token_, kept));
+    const outbox::PendingUpload kept =
+        outbox_->add(code_, values, outbox::NewUploadId(*random_), clock_.now());
+    if (offline_) {
+        ++waitingFromThisRun_;
+        const outbox::UploadReply reply{outbox::UploadReply::Outcome::Failed,
+                                      "kept in the outbox until the network is back, " +
+                                          std::to_string(outbox_->count()) + " waiting"};
+        line = json ? WithUploadJson(line, reply, true) : WithUploadText(line, reply, true);
+        return UploadFate::Waiting;
+    }
+    auto call = http_->send(outbox::BuildPendingUpload(server_ + ApiPath(), token_, kept));
     const HttpResponse& response = blockUntilDone(*http_, *call);
-    scan::UploadReply reply = scan::InterpretUploadReply(response);
+    outbox::UploadReply reply = outbox::InterpretUploadReply(response);
     // Anything but stored stays, a refusal too: the session may have run out.
-    const bool stored = reply.outcome == scan::UploadReply::Outcome::Stored;
+    const bool stored = reply.outcome == outbox::UploadReply::Outcome::Stored;
+    const bool waiting = reply.outcome == outbox::UploadReply::Outcome::Failed;
     if (stored)
         outbox_->remove(kept.id);
     else
@@ -195,8 +244,15 @@ bool Uploader::send(const ScanOutcome& outcome, bool json, std::string& line) {
     if (!response.error.empty()) reply.message += " (" + response.error + ")";
     if (!stored)
         reply.message += "; kept in the outbox, " + std::to_string(outbox_->count()) + " waiting";
-    line = json ? WithUploadJson(line, reply) : WithUploadText(line, reply);
-    return reply.outcome == scan::UploadReply::Outcome::Stored;
+    if (waiting) ++waitingFromThisRun_;
+    line = json ? WithUploadJson(line, reply, waiting) : WithUploadText(line, reply, waiting);
+    return stored ? UploadFate::Stored : waiting ? UploadFate::Waiting : UploadFate::Refused;
+}
+
+void Uploader::sayWhatWaits(std::ostream& err) {
+    if (waitingFromThisRun_ == 0) return;
+    err << "zenvor-scan: " << outbox_->count()
+        << " results wait in the outbox for the network; the next --upload run sends them\n";
 }
 
 }  // namespace zenvor::cli

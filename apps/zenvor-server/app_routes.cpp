@@ -24,7 +24,7 @@ bool tagMatches(const std::string& ifNoneMatch, const std::string& etag) {
     return false;
 }
 
-void appFile(const AppFolder& app, const httplib::Request& req, httplib::Response& res) {
+void appFile(const AppFolder& app, const http::Request& req, http::Response& res) {
     auto file = app.file(req.matches[1].str());
     if (!file) {
         replyText(res, "Dosya bulunamadı.", 404);
@@ -43,12 +43,12 @@ void appFile(const AppFolder& app, const httplib::Request& req, httplib::Respons
 
 }  // namespace
 
-void addAppRoutes(httplib::Server& server, const AppFolder* app, const WebPolicy& policy) {
+void addAppRoutes(http::Router& server, const AppFolder* app, const WebPolicy& policy) {
     if (app) {
-        server.Get("/app", [](const httplib::Request&, httplib::Response& res) { res.set_redirect(kAppPrefix); });
-        server.Get("/app/(.*)", [app](const httplib::Request& req, httplib::Response& res) { appFile(*app, req, res); });
+        server.Get("/app", [](const http::Request&, http::Response& res) { res.set_redirect(kAppPrefix); });
+        server.Get("/app/(.*)", [app](const http::Request& req, http::Response& res) { appFile(*app, req, res); });
     }
-    server.Options(".*", [&policy](const httplib::Request& req, httplib::Response& res) {
+    server.Options(".*", [&policy](const http::Request& req, http::Response& res) {
         const std::string origin = req.get_header_value("Origin");
         if (origin.empty()) {  // not a preflight: what the server answers at all
             res.status = 204;

@@ -4,7 +4,7 @@
 
 namespace zenvor::server {
 
-bool acceptValues(const httplib::Request& req, httplib::Response& res) {
+bool acceptValues(const http::Request& req, http::Response& res) {
     auto refused = [&res](const std::string& value) {
         if (value.size() > kMaxFieldBytes) {
             replyText(res, "İstekteki bir değer çok uzun.", 413);
@@ -23,8 +23,8 @@ bool acceptValues(const httplib::Request& req, httplib::Response& res) {
     return true;
 }
 
-httplib::Server::Handler checked(httplib::Server::Handler handler) {
-    return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+http::Handler checked(http::Handler handler) {
+    return [handler = std::move(handler)](const http::Request& req, http::Response& res) {
         if (acceptValues(req, res)) handler(req, res);
     };
 }
@@ -38,13 +38,13 @@ std::string exactRoute(std::string_view path) {
     return out;
 }
 
-std::optional<std::string> formField(const httplib::Request& req, const std::string& name) {
+std::optional<std::string> formField(const http::Request& req, const std::string& name) {
     if (req.has_file(name)) return req.get_file_value(name).content;
     if (req.has_param(name)) return req.get_param_value(name);
     return std::nullopt;
 }
 
-std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies) {
+std::string clientAddress(const http::Request& req, const std::vector<std::string>& trustedProxies) {
     for (const std::string& proxy : trustedProxies)
         if (req.remote_addr == proxy) {
             std::string forwarded = req.get_header_value("X-Real-IP");
@@ -53,11 +53,11 @@ std::string clientAddress(const httplib::Request& req, const std::vector<std::st
     return req.remote_addr;
 }
 
-std::string queryValue(const httplib::Request& req, const std::string& name) {
+std::string queryValue(const http::Request& req, const std::string& name) {
     return req.has_param(name) ? req.get_param_value(name) : std::string();
 }
 
-std::string cookieValue(const httplib::Request& req, std::string_view name) {
+std::string cookieValue(const http::Request& req, std::string_view name) {
     std::string header = req.get_header_value("Cookie");
     std::string_view rest = header;
     while (!rest.empty()) {
@@ -72,18 +72,18 @@ std::string cookieValue(const httplib::Request& req, std::string_view name) {
     return {};
 }
 
-void replyJson(httplib::Response& res, const Json& body) {
+void replyJson(http::Response& res, const Json& body) {
     // Whatever a store made before its input was checked holds, the reply is
     // still JSON: a byte that is not UTF-8 becomes U+FFFD instead of an exception.
     res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
-void replyHtml(httplib::Response& res, const std::string& page) {
+void replyHtml(http::Response& res, const std::string& page) {
     res.set_header("Cache-Control", "no-store");
     res.set_content(page, "text/html; charset=utf-8");
 }
 
-void replyText(httplib::Response& res, const std::string& text, int status) {
+void replyText(http::Response& res, const std::string& text, int status) {
     res.status = status;
     res.set_content(text, "text/plain; charset=utf-8");
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Reading requests and writing replies the way every handler of this server does.
-#include <httplib.h>
+#include "http/router.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,26 +20,26 @@ inline constexpr std::size_t kMaxFieldBytes = 4 * 1024;
 // Checks every value of the request before a handler reads it: none longer than
 // kMaxFieldBytes (413) and all UTF-8 text (400), so that nothing stored can later
 // break a reply. False when it has answered the request.
-bool acceptValues(const httplib::Request& req, httplib::Response& res);
+bool acceptValues(const http::Request& req, http::Response& res);
 // The handler behind acceptValues, for routes whose values come in the body.
-httplib::Server::Handler checked(httplib::Server::Handler handler);
+http::Handler checked(http::Handler handler);
 
 // A regular expression that matches exactly `path` (httplib routes are regexes).
 std::string exactRoute(std::string_view path);
 
 // A form field sent as a multipart part, or else as a URL-encoded field or query value.
-std::optional<std::string> formField(const httplib::Request& req, const std::string& name);
+std::optional<std::string> formField(const http::Request& req, const std::string& name);
 // A query value; empty when absent.
-std::string queryValue(const httplib::Request& req, const std::string& name);
+std::string queryValue(const http::Request& req, const std::string& name);
 // The value of one cookie of the request; empty when absent.
-std::string cookieValue(const httplib::Request& req, std::string_view name);
+std::string cookieValue(const http::Request& req, std::string_view name);
 
 // The client's address: the connection's peer, or for a peer in
 // `trustedProxies` the address that proxy put in "X-Real-IP".
-std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies);
+std::string clientAddress(const http::Request& req, const std::vector<std::string>& trustedProxies);
 
-void replyJson(httplib::Response& res, const Json& body);
-void replyHtml(httplib::Response& res, const std::string& page);
-void replyText(httplib::Response& res, const std::string& text, int status = 200);
+void replyJson(http::Response& res, const Json& body);
+void replyHtml(http::Response& res, const std::string& page);
+void replyText(http::Response& res, const std::string& text, int status = 200);
 
 }  // namespace zenvor::server

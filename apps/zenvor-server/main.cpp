@@ -1,13 +1,18 @@
 // zenvor-server: the local reference server for every request the app sends.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
 #include <pthread.h>
 #include <thread>
 
+#include "cli_usage.h"
 #include "seed.h"
 #include "server.h"
 
@@ -18,10 +23,22 @@ public:
     std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
 };
 
+// Each line leaves in one write, so that lines of parallel requests never interleave.
 class StderrLog final : public zenvor::Log {
 public:
-    void info(std::string_view line) override { std::cerr << line << '\n'; }
-    void error(std::string_view line) override { std::cerr << "error: " << line << '\n'; }
+    void info(std::string_view line) override { write(std::string(line) + '\n'); }
+    void error(std::string_view line) override { write("error: " + std::string(line) + '\n'); }
+
+private:
+    void write(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+            if (n <= 0 && errno != EINTR) return;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+    }
+    std::mutex mutex_;
 };
 
 void printDemo(const zenvor::server::DemoContent& demo) {
@@ -57,14 +74,16 @@ bool writeDemoToken(zenvor::server::Store& store, const zenvor::server::DemoCont
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Local reference server for the Zenvor application"};
+    CLI::App cli{"Local reference server for the Zenvor application.\n"
+                 "Exit code: 0 when stopped by a signal, 1 when it cannot serve, 2 on bad usage."};
+    zenvor::cli::AddVersionFlag(cli, "zenvor-server");
     std::string host = "127.0.0.1";
     int port = 8080;
     std::string db = "zenvor-server.db";
     bool seed = false;
     cli.add_option("--host", host, "Address to listen on")->capture_default_str();
     cli.add_option("--port", port, "Port to listen on (0: any free port)")->capture_default_str()
-        ->check(CLI::Range(0, 65535));
+        ->check(zenvor::cli::WholeNumberIn(0, 65535));
     cli.add_option("--db", db,
                    "SQLite database file, or a PostgreSQL address (postgresql://USER@HOST/DATABASE) that any "
                    "number of servers can share")
@@ -87,7 +106,7 @@ int main(int argc, char** argv) {
             return zenvor::server::normaliseOrigin(o) ? std::string()
                                                       : "not an origin (scheme://host[:port]): " + o;
         });
-    CLI11_PARSE(cli, argc, argv);
+    if (auto code = zenvor::cli::ParseOrExit(cli, argc, argv)) return *code;
 
     // Signals go to one waiting thread, which stops the server cleanly.
     sigset_t signals;

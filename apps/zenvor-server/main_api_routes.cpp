@@ -17,7 +17,7 @@ constexpr const char* kBadAction = "Geçersiz işlem.";
 constexpr const char* kDeviceTaken =
     "Bu cihaz başka bir hesaba bağlı. Hesabı değiştirmek için bu cihazdan giriş yapınız.";
 
-std::string field(const httplib::Request& req, const char* name) {
+std::string field(const http::Request& req, const char* name) {
     return formField(req, name).value_or("");
 }
 
@@ -40,14 +40,14 @@ Json testReply(const Test& t) {
                 {"type", std::to_string(t.type)}};
 }
 
-Json lookUpTest(Store& store, const httplib::Request& req) {
+Json lookUpTest(Store& store, const http::Request& req) {
     if (!store.userForToken(field(req, "token"))) return refusal(kBadSession);
     auto test = store.testByCode(field(req, "code"));
     if (!test) return refusal(kUnknownCode);
     return testReply(*test);
 }
 
-std::optional<NewResult> resultFrom(const httplib::Request& req, const User& user, const Test& test) {
+std::optional<NewResult> resultFrom(const http::Request& req, const User& user, const Test& test) {
     auto dogru = parseCount(field(req, "question_true"));
     auto yanlis = parseCount(field(req, "question_false"));
     auto bos = parseCount(field(req, "question_empty"));
@@ -73,7 +73,7 @@ std::optional<NewResult> resultFrom(const httplib::Request& req, const User& use
 }
 
 // Positions: 0 flag, 1 message on refusal, 2 the new result's id, 3 the text shown.
-Json storeResult(Store& store, const httplib::Request& req) {
+Json storeResult(Store& store, const http::Request& req) {
     auto user = store.userForToken(field(req, "token"));
     if (!user) return refusal(kBadSession);
     auto test = store.testByCode(field(req, "code"));
@@ -91,14 +91,14 @@ Json storeResult(Store& store, const httplib::Request& req) {
                 {"info", "Sonucunuz kaydedildi."}};
 }
 
-Json mainApi(Store& store, const httplib::Request& req) {
+Json mainApi(Store& store, const http::Request& req) {
     std::string action = field(req, "action");
     if (action == "get_test") return lookUpTest(store, req);
     if (action == "set_result") return storeResult(store, req);
     return refusal(kBadAction);
 }
 
-Json registerPushToken(Store& store, const httplib::Request& req) {
+Json registerPushToken(Store& store, const http::Request& req) {
     if (field(req, "action") != "set_fcm") return refusal(kBadAction);
     auto user = store.userForToken(field(req, "token"));
     if (!user) return refusal(kBadSession);
@@ -111,15 +111,15 @@ Json registerPushToken(Store& store, const httplib::Request& req) {
 
 }  // namespace
 
-void addMainApiRoutes(httplib::Server& server, Store& store) {
-    auto api = [&store](const httplib::Request& req, httplib::Response& res) {
+void addMainApiRoutes(http::Router& server, Store& store) {
+    auto api = [&store](const http::Request& req, http::Response& res) {
         replyJson(res, mainApi(store, req));
     };
     // The lookup goes to the interface's "/login.php"; either path takes either action.
     server.Post(exactRoute(paths::api), checked(api));
     server.Post(exactRoute(paths::lookup), checked(api));
     server.Post(exactRoute(paths::pushRegistration),
-                checked([&store](const httplib::Request& req, httplib::Response& res) {
+                checked([&store](const http::Request& req, http::Response& res) {
                     replyJson(res, registerPushToken(store, req));
                 }));
 }

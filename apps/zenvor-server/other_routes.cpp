@@ -10,7 +10,7 @@ namespace {
 
 // The net and score of the counts under the test's rule, and where the net
 // stands among the results stored for that test.
-void scoreText(Store& store, const httplib::Request& req, httplib::Response& res) {
+void scoreText(Store& store, const http::Request& req, http::Response& res) {
     auto dogru = parseCount(queryValue(req, "dogru"));
     auto yanlis = parseCount(queryValue(req, "yanlis"));
     auto bos = parseCount(queryValue(req, "bos"));
@@ -35,7 +35,7 @@ void scoreText(Store& store, const httplib::Request& req, httplib::Response& res
 // "OK|" and the user id on success; a failure must not contain "OK" anywhere.
 // Wrong codes count against the client's address: a code is short enough to guess.
 void studentSignIn(Store& store, AttemptThrottle& throttle, const std::vector<std::string>& trustedProxies,
-                   const httplib::Request& req, httplib::Response& res) {
+                   const http::Request& req, http::Response& res) {
     const std::string attempts = "code:" + clientAddress(req, trustedProxies);
     if (!throttle.allowed(attempts)) {
         replyText(res, std::string("HATA|") + kTooManyAttempts);
@@ -51,7 +51,7 @@ void studentSignIn(Store& store, AttemptThrottle& throttle, const std::vector<st
     replyText(res, "OK|" + user->uid);
 }
 
-void qrPicture(Store& store, const httplib::Request& req, httplib::Response& res) {
+void qrPicture(Store& store, const http::Request& req, http::Response& res) {
     auto test = store.testByCode(req.matches[1]);
     if (!test) {
         replyText(res, "Bu QR koda ait test bulunamadı.", 404);
@@ -62,19 +62,19 @@ void qrPicture(Store& store, const httplib::Request& req, httplib::Response& res
 
 }  // namespace
 
-void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle,
+void addOtherRoutes(http::Router& server, Store& store, AttemptThrottle& throttle,
                     const std::vector<std::string>& trustedProxies) {
-    server.Get(exactRoute(paths::score), [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get(exactRoute(paths::score), [&store](const http::Request& req, http::Response& res) {
         scoreText(store, req, res);
     });
     server.Get(exactRoute(paths::studentSignIn),
-               [&store, &throttle, &trustedProxies](const httplib::Request& req, httplib::Response& res) {
+               [&store, &throttle, &trustedProxies](const http::Request& req, http::Response& res) {
                    studentSignIn(store, throttle, trustedProxies, req, res);
                });
-    server.Get(R"(/qr/(.+)\.png)", [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get(R"(/qr/(.+)\.png)", [&store](const http::Request& req, http::Response& res) {
         qrPicture(store, req, res);
     });
-    server.Get(exactRoute(paths::health), [](const httplib::Request&, httplib::Response& res) {
+    server.Get(exactRoute(paths::health), [](const http::Request&, http::Response& res) {
         replyText(res, "ok");
     });
 }

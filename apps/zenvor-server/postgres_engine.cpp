@@ -115,10 +115,11 @@ private:
         Rows rows(columns);
         for (int r = 0; r < count; ++r)
             for (int c = 0; c < columns; ++c) {
-                if (PQgetisnull(result, r, c))
-                    rows.add({});
-                else
-                    rows.add(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+                // Built in place: GCC 12 takes a moved temporary variant for uninitialised.
+                Value cell;
+                if (!PQgetisnull(result, r, c))
+                    cell.emplace<std::string>(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c)));
+                rows.add(std::move(cell));
             }
         const char* changed = PQcmdTuples(result);
         if (changed && *changed) std::from_chars(changed, changed + std::char_traits<char>::length(changed), rows.changed);

@@ -40,7 +40,7 @@ std::string catalogueDocument(Store& store) {
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 // Records the result under the device and answers the test's averages with it.
-void ranking(Store& store, const httplib::Request& req, httplib::Response& res) {
+void ranking(Store& store, const http::Request& req, http::Response& res) {
     NewResult r;
     r.ownerUid = queryValue(req, "uid");
     r.sid = queryValue(req, "sid");
@@ -99,7 +99,7 @@ Json resultList(Store& store, const std::string& uid, bool ok, const std::string
     return Json{{"status", ok}, {"message", message}, {"sonuclar", std::move(list)}};
 }
 
-void listResults(Store& store, const httplib::Request& req, httplib::Response& res) {
+void listResults(Store& store, const http::Request& req, http::Response& res) {
     std::string uid = queryValue(req, "uid");
     if (queryValue(req, "action") != "sonuclari_getir") {
         replyJson(res, resultList(store, {}, false, "Geçersiz işlem."));
@@ -117,7 +117,7 @@ std::optional<std::int64_t> parseId(const std::string& text) {
 }
 
 // Answers the device's list as it stands after the request, deleted or not.
-void deleteResult(Store& store, const httplib::Request& req, httplib::Response& res) {
+void deleteResult(Store& store, const http::Request& req, http::Response& res) {
     std::string uid = queryValue(req, "uid");
     if (queryValue(req, "action") != "sonuclari_sil") {
         replyJson(res, resultList(store, uid, false, "Geçersiz işlem."));
@@ -131,17 +131,17 @@ void deleteResult(Store& store, const httplib::Request& req, httplib::Response& 
 
 }  // namespace
 
-void addReportRoutes(httplib::Server& server, Store& store) {
-    server.Get(exactRoute(paths::catalogue), [&store](const httplib::Request&, httplib::Response& res) {
+void addReportRoutes(http::Router& server, Store& store) {
+    server.Get(exactRoute(paths::catalogue), [&store](const http::Request&, http::Response& res) {
         res.set_content(catalogueDocument(store), "application/xml; charset=utf-8");
     });
-    server.Get(exactRoute(paths::ranker), [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get(exactRoute(paths::ranker), [&store](const http::Request& req, http::Response& res) {
         ranking(store, req, res);
     });
-    server.Get(exactRoute(paths::resultList), [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get(exactRoute(paths::resultList), [&store](const http::Request& req, http::Response& res) {
         listResults(store, req, res);
     });
-    server.Get(exactRoute(paths::resultDelete), [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get(exactRoute(paths::resultDelete), [&store](const http::Request& req, http::Response& res) {
         deleteResult(store, req, res);
     });
 }

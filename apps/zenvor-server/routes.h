@@ -1,6 +1,6 @@
 #pragma once
 // The request handlers, grouped by the server role the app sees them under.
-#include <httplib.h>
+#include "http/router.h"
 
 #include <string>
 #include <vector>
@@ -35,19 +35,19 @@ inline constexpr const char* kSessionCookie = "zenvor_oturum";
 // against the user name in `throttle`.
 // The pages may be framed by the app origins of `policy`, and a sign-in form must
 // come from this server's own page or theirs.
-void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle, const WebPolicy& policy);
+void addSignInRoutes(http::Router& server, Store& store, AttemptThrottle& throttle, const WebPolicy& policy);
 // QR test lookup, result upload and push-token registration.
-void addMainApiRoutes(httplib::Server& server, Store& store);
+void addMainApiRoutes(http::Router& server, Store& store);
 // Catalogue, ranking figures, result list and deletion.
-void addReportRoutes(httplib::Server& server, Store& store);
+void addReportRoutes(http::Router& server, Store& store);
 // Score text, student sign-in, QR pictures and the health check; wrong student
 // codes count against the client's address in `throttle` (see clientAddress).
-void addOtherRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle,
+void addOtherRoutes(http::Router& server, Store& store, AttemptThrottle& throttle,
                     const std::vector<std::string>& trustedProxies);
 
 // The web application's files below /app/ (none when `app` is null) and the
 // answers to OPTIONS requests, CORS preflights among them.
-void addAppRoutes(httplib::Server& server, const AppFolder* app, const WebPolicy& policy);
+void addAppRoutes(http::Router& server, const AppFolder* app, const WebPolicy& policy);
 
 // What a throttled sign-in is told, whether or not the name exists.
 inline constexpr const char* kTooManyAttempts = "Çok fazla hatalı deneme. Lütfen biraz sonra tekrar deneyiniz.";

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "http_util.h"
+#include "log_line.h"
 #include "routes.h"
 
 namespace zenvor::server {
@@ -10,9 +11,8 @@ namespace zenvor::server {
 
 namespace {
 
-// Room for the request head on top of the body.
-ConnectionLimits withRequestBound(ConnectionLimits limits, std::size_t maxBodyBytes) {
-    limits.maxRequestBytes = maxBodyBytes + 64 * 1024;
+http::Limits withBodyBound(http::Limits limits, std::size_t maxBodyBytes) {
+    limits.maxBodyBytes = maxBodyBytes;
     return limits;
 }
 
@@ -21,20 +21,18 @@ ConnectionLimits withRequestBound(ConnectionLimits limits, std::size_t maxBodyBy
 ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
     : policy_(options.appOrigins),
       app_(options.appDir.empty() ? nullptr : std::make_unique<AppFolder>(options.appDir)),
-      http_(withRequestBound(options.connections, options.maxBodyBytes)), throttle_(store),
+      http_(router_, withBodyBound(options.connections, options.maxBodyBytes)), throttle_(store),
       trustedProxies_(options.trustedProxies), log_(log) {
-    http_.set_payload_max_length(options.maxBodyBytes);
     // Query values are read before routing; form bodies only by each POST route.
-    http_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        return acceptValues(req, res) ? httplib::Server::HandlerResponse::Unhandled
-                                      : httplib::Server::HandlerResponse::Handled;
+    router_.set_pre_routing_handler([](const http::Request& req, http::Response& res) {
+        return !acceptValues(req, res);
     });
-    addSignInRoutes(http_, store, throttle_, policy_);
-    addAppRoutes(http_, app_.get(), policy_);
-    addMainApiRoutes(http_, store);
-    addReportRoutes(http_, store);
-    addOtherRoutes(http_, store, throttle_, trustedProxies_);
-    http_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    addSignInRoutes(router_, store, throttle_, policy_);
+    addAppRoutes(router_, app_.get(), policy_);
+    addMainApiRoutes(router_, store);
+    addReportRoutes(router_, store);
+    addOtherRoutes(router_, store, throttle_, trustedProxies_);
+    router_.set_post_routing_handler([this](const http::Request& req, http::Response& res) {
         res.set_header("X-Content-Type-Options", "nosniff");
         if (req.method != "OPTIONS")
             for (const auto& [name, value] : policy_.corsHeaders(req.get_header_value("Origin")))
@@ -44,11 +42,12 @@ ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
             if (auto xfo = policy_.frameOptions()) res.set_header("X-Frame-Options", *xfo);
         }
     });
-    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        log_.info(req.method + " " + req.path + " " + std::to_string(res.status));
+    router_.set_logger([this](const http::Request& req, const http::Response& res) {
+        log_.info(logSafe(req.method.empty() ? "-" : req.method) + " " + logSafe(req.path.empty() ? "-" : req.path) +
+                  " " + std::to_string(res.status));
     });
-    http_.set_exception_handler(
-        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+    router_.set_exception_handler(
+        [this](const http::Request& req, http::Response& res, std::exception_ptr ep) {
             std::string what = "unknown error";
             try {
                 std::rethrow_exception(ep);
@@ -56,26 +55,22 @@ ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
                 what = e.what();
             } catch (...) {
             }
-            log_.error(req.method + " " + req.path + " failed: " + what);
+            log_.error(logSafe(req.method) + " " + logSafe(req.path) + " failed: " + logSafe(what));
             res.status = 500;
             res.set_content("Sunucu hatası.", "text/plain; charset=utf-8");
         });
 }
 
 int ZenvorServer::bind(const std::string& host, int port) {
-    int bound = port;
-    if (port == 0) {
-        bound = http_.bind_to_any_port(host);
-    } else if (!http_.bind_to_port(host, port)) {
-        bound = -1;
-    }
-    if (bound <= 0)
+    try {
+        return http_.bind(host, port);
+    } catch (const std::runtime_error&) {
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
                                  ": the address is in use (another server?) or not on this machine");
-    return bound;
+    }
 }
 
-void ZenvorServer::serve() { http_.listen_after_bind(); }
+void ZenvorServer::serve() { http_.serve(); }
 
 void ZenvorServer::stop() { http_.stop(); }
 

@@ -1,15 +1,14 @@
 #pragma once
 // One HTTP server that answers every request of the app: the main server's pages
 // and interface, the report server, the score server and the student sign-in.
-#include <httplib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app_files.h"
 #include "attempt_throttle.h"
-#include "guarded_server.h"
+#include "http/listener.h"
+#include "http/router.h"
 #include "platform/log.h"
 #include "store.h"
 #include "web_policy.h"
@@ -17,7 +16,7 @@
 namespace zenvor::server {
 
 struct ServerOptions {
-    ConnectionLimits connections;           // time-outs and workers
+    http::Limits connections;               // deadlines, sizes and threads; the body bound is maxBodyBytes
     std::size_t maxBodyBytes = 64 * 1024;   // a larger request body is answered 413 unread
     std::vector<std::string> trustedProxies;  // peers whose "X-Real-IP" names the client; none
     std::string appDir;                       // built web application served at /app/; none
@@ -27,7 +26,7 @@ struct ServerOptions {
 class ZenvorServer {
 public:
     // Logs one line per request: method, path and status, never the query
-    // (sign-in tokens travel there). Throws std::invalid_argument for an app
+    // (sign-in tokens travel there), control characters escaped. Throws std::invalid_argument for an app
     // folder that is not one or an app origin that is not an origin.
     ZenvorServer(Store& store, Log& log, ServerOptions options = {});
 
@@ -42,7 +41,8 @@ public:
 private:
     WebPolicy policy_;
     std::unique_ptr<AppFolder> app_;
-    GuardedServer http_;
+    http::Router router_;
+    http::Listener http_;
     AttemptThrottle throttle_;
     std::vector<std::string> trustedProxies_;
     Log& log_;

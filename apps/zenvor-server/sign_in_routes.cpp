@@ -11,23 +11,23 @@ constexpr const char* kWrongPassword = "Kullanıcı adı veya şifre hatalı!";
 constexpr const char* kForeignForm = "Bu giriş formu başka bir siteden gönderildi; lütfen burada tekrar giriş yapınız.";
 constexpr const char* kSessionExpired = "Oturumunuzun süresi dolmuş. Lütfen tekrar giriş yapınız.";
 
-void setSessionCookie(httplib::Response& res, const std::string& token) {
+void setSessionCookie(http::Response& res, const std::string& token) {
     res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token +
                                      "; Path=/; HttpOnly; SameSite=Lax");
 }
 
-SignInForm formFrom(const httplib::Request& req) {
+SignInForm formFrom(const http::Request& req) {
     return {formField(req, "corporation").value_or(""), formField(req, "app_key").value_or(""), "", ""};
 }
 
-void showSignIn(const WebPolicy& policy, const httplib::Request& req, httplib::Response& res) {
+void showSignIn(const WebPolicy& policy, const http::Request& req, http::Response& res) {
     replyHtml(res, signInPage(formFrom(req), policy.appOrigins()));
 }
 
 // After a sign-in the page hands the app its token, start page and remember
 // choice; with remember on the app also keeps the name and password it was given.
-void signIn(Store& store, AttemptThrottle& throttle, const WebPolicy& policy, const httplib::Request& req,
-            httplib::Response& res) {
+void signIn(Store& store, AttemptThrottle& throttle, const WebPolicy& policy, const http::Request& req,
+            http::Response& res) {
     // Another site's page must not sign its visitor in under an account of its choosing.
     if (!policy.acceptsFormPost(req.get_header_value("Origin"), req.get_header_value("Sec-Fetch-Site"),
                                 req.get_header_value("Host"))) {
@@ -63,7 +63,7 @@ void signIn(Store& store, AttemptThrottle& throttle, const WebPolicy& policy, co
     replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login", args), {}, policy.appOrigins()));
 }
 
-void tokenSignIn(Store& store, const WebPolicy& policy, const httplib::Request& req, httplib::Response& res) {
+void tokenSignIn(Store& store, const WebPolicy& policy, const http::Request& req, http::Response& res) {
     std::string token = queryValue(req, "token");
     auto user = queryValue(req, "action") == "token_login" ? store.userForToken(token) : std::nullopt;
     if (!user) {
@@ -76,7 +76,7 @@ void tokenSignIn(Store& store, const WebPolicy& policy, const httplib::Request& 
                                paths::startPage, policy.appOrigins()));
 }
 
-void showStartPage(Store& store, const WebPolicy& policy, const httplib::Request& req, httplib::Response& res) {
+void showStartPage(Store& store, const WebPolicy& policy, const http::Request& req, http::Response& res) {
     auto user = store.userForToken(cookieValue(req, kSessionCookie));
     if (!user) {
         res.set_redirect(std::string(paths::signIn) + "?ver=2");
@@ -87,24 +87,24 @@ void showStartPage(Store& store, const WebPolicy& policy, const httplib::Request
 
 }  // namespace
 
-void addSignInRoutes(httplib::Server& server, Store& store, AttemptThrottle& throttle, const WebPolicy& policy) {
-    server.Get(exactRoute(paths::signIn), [&policy](const httplib::Request& req, httplib::Response& res) {
+void addSignInRoutes(http::Router& server, Store& store, AttemptThrottle& throttle, const WebPolicy& policy) {
+    server.Get(exactRoute(paths::signIn), [&policy](const http::Request& req, http::Response& res) {
         showSignIn(policy, req, res);
     });
     server.Post(exactRoute(paths::signIn),
-                checked([&store, &throttle, &policy](const httplib::Request& req, httplib::Response& res) {
+                checked([&store, &throttle, &policy](const http::Request& req, http::Response& res) {
                     signIn(store, throttle, policy, req, res);
                 }));
     server.Get(exactRoute(paths::tokenSignIn),
-               [&store, &policy](const httplib::Request& req, httplib::Response& res) {
+               [&store, &policy](const http::Request& req, http::Response& res) {
                    tokenSignIn(store, policy, req, res);
                });
     server.Get(exactRoute(paths::startPage),
-               [&store, &policy](const httplib::Request& req, httplib::Response& res) {
+               [&store, &policy](const http::Request& req, http::Response& res) {
                    showStartPage(store, policy, req, res);
                });
     // Signed in already (a screen went back to the main address): the start page.
-    server.Get("/", [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/", [&store](const http::Request& req, http::Response& res) {
         const bool signedIn = store.userForToken(cookieValue(req, kSessionCookie)).has_value();
         res.set_redirect(signedIn ? std::string(paths::startPage) : std::string(paths::signIn) + "?ver=2");
     });

@@ -2,122 +2,126 @@
 // runs in write-ahead mode on a pool of connections: statements that only read
 // run side by side, and never wait for the one writer, which holds the
 // engine's write lock. An in-memory database is one connection.
-#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "connection_pool.h"
 #include "engine.h"
-#include "sqlite.h"
+#include "sqlite/connection.h"
 
 namespace zenvor::server::sql {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, std::string_view what) {
-    throw EngineError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+namespace lite = zenvor::sqlite;
+
+// The file holds password hashes: readable by its owner alone, created so when missing.
+void keepPrivate(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // opening the database reports why
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+// The engine's callers know EngineError only.
+template <class Work>
+auto asEngineError(std::string_view what, Work&& work) {
+    try {
+        return work();
+    } catch (const SqliteException& e) {
+        throw EngineError(std::string(what) + ": " + e.what());
+    }
 }
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::string& path) {
-        keepPrivate(path);
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw EngineError("open " + path + ": " + message);
-        }
-        sqlite3_busy_timeout(db_, 5000);
+    explicit SqliteConnection(const std::string& path)
+        : db_(asEngineError("open", [&] {
+              keepPrivate(path);
+              return lite::Connection(path, lite::Connection::Mode::Create);
+          })) {
+        db_.waitWhenBusy(std::chrono::seconds(5));
         exec("PRAGMA foreign_keys = ON");
         if (path != ":memory:" && !path.empty()) exec("PRAGMA journal_mode = WAL");
-    }
-    ~SqliteConnection() override {
-        for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
-        sqlite3_close(db_);
     }
 
     bool broken() const { return false; }  // SQLite reports faults per statement
 
     void exec(const char* sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            std::string text = message ? message : "unknown error";
-            sqlite3_free(message);
-            throw EngineError(std::string("exec: ") + text);
-        }
+        asEngineError("exec", [&] { db_.execute(sql); });
     }
 
     Rows run(std::string_view sql, Params params) override { return run(prepared(sql), params); }
 
     // Prepared for this connection, and whether it only reads.
-    std::pair<sqlite3_stmt*, bool> statement(std::string_view sql) {
-        sqlite3_stmt* stmt = prepared(sql);
-        return {stmt, sqlite3_stmt_readonly(stmt) != 0};
+    std::pair<lite::Statement*, bool> statement(std::string_view sql) {
+        lite::Statement& stmt = prepared(sql);
+        return {&stmt, stmt.readOnly()};
     }
 
-    Rows run(sqlite3_stmt* stmt, Params params) {
+    Rows run(lite::Statement* stmt, Params params) { return run(*stmt, params); }
+
+    Rows run(lite::Statement& stmt, Params params) {
         // Reset whatever happens, so that the statement never holds a read lock.
         struct Reset {
-            sqlite3_stmt* s;
+            lite::Statement& s;
             ~Reset() {
-                sqlite3_reset(s);
-                sqlite3_clear_bindings(s);
+                s.reset();
+                s.clearBindings();
             }
         } reset{stmt};
-        int index = 1;
-        for (const Param& p : params) bind(stmt, index++, p.value);
-        const int columns = sqlite3_column_count(stmt);
-        Rows rows(columns);
-        for (;;) {
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) fail(db_, "step");
-            for (int c = 0; c < columns; ++c) rows.add(cell(stmt, c));
-        }
-        rows.changed = sqlite3_changes(db_);
-        return rows;
+        return asEngineError("step", [&] {
+            int index = 1;
+            for (const Param& p : params) bind(stmt, index++, p.value);
+            const int columns = stmt.columnCount();
+            Rows rows(columns);
+            while (stmt.step())
+                for (int c = 0; c < columns; ++c) rows.add(cell(stmt, c));
+            rows.changed = db_.changes();
+            return rows;
+        });
     }
 
 private:
-    sqlite3_stmt* prepared(std::string_view sql) {
+    lite::Statement& prepared(std::string_view sql) {
         auto it = statements_.find(sql);
-        if (it != statements_.end()) return it->second;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
-            fail(db_, "prepare");
-        return statements_.emplace(std::string(sql), stmt).first->second;
+        if (it != statements_.end()) return *it->second;
+        auto stmt = asEngineError("prepare", [&] {
+            return std::make_unique<lite::Statement>(db_, sql, lite::Statement::Use::Reused);
+        });
+        return *statements_.emplace(std::string(sql), std::move(stmt)).first->second;
     }
 
-    void bind(sqlite3_stmt* stmt, int index, const Value& v) {
-        int rc = SQLITE_OK;
+    static void bind(lite::Statement& stmt, int index, const Value& v) {
         if (const auto* s = std::get_if<std::string>(&v))
-            rc = sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            stmt.bind(index, std::string_view(*s));
         else if (const auto* i = std::get_if<std::int64_t>(&v))
-            rc = sqlite3_bind_int64(stmt, index, *i);
+            stmt.bind(index, *i);
         else if (const auto* d = std::get_if<double>(&v))
-            rc = sqlite3_bind_double(stmt, index, *d);
+            stmt.bind(index, *d);
         else
-            rc = sqlite3_bind_null(stmt, index);
-        if (rc != SQLITE_OK) fail(db_, "bind");
+            stmt.bindNull(index);
     }
 
-    static Value cell(sqlite3_stmt* stmt, int c) {
-        switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: return sqlite3_column_int64(stmt, c);
-            case SQLITE_FLOAT: return sqlite3_column_double(stmt, c);
-            case SQLITE_NULL: return {};
-            default: {
-                auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
-            }
+    static Value cell(const lite::Statement& stmt, int c) {
+        switch (stmt.type(c)) {
+            case lite::ColumnType::Integer: return stmt.integer(c);
+            case lite::ColumnType::Real: return stmt.real(c);
+            case lite::ColumnType::Null: return {};
+            default: return stmt.text(c);
         }
     }
 
-    sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+    lite::Connection db_;
+    // Declared after the connection, so finalised before it closes.
+    std::map<std::string, std::unique_ptr<lite::Statement>, std::less<>> statements_;
 };
 
 class SqliteEngine final : public Engine {

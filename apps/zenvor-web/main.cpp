@@ -27,7 +27,7 @@ std::unique_ptr<Application> StartApplication(const std::string& configJson) {
         if (outboxWork) outboxWork();
     };
     SceneRegistry registry;
-    app::RegisterAllScenes(registry, browser::MakeBrowserQrDecoderFactory());
+    app::RegisterAllScenes(registry, app->platform->outbox.get(), browser::MakeBrowserQrDecoderFactory());
     browser::BrowserShell::Options options;
     options.firstScene = registry.has("menu") ? "menu" : "optik_oku";
     options.dataFolder = app->platform->config.dataFolder;

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop application's command line.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zenvor::app {
@@ -32,7 +34,16 @@ struct ParsedOptions {
 // `scenes` are the scene names this build has, listed in the help.
 ParsedOptions ParseOptions(int argc, char** argv, const std::vector<std::string>& scenes);
 
-// The command line asks for the help (which needs no display).
+// The command line asks for the help or the version (which need no display).
 bool AsksForHelp(int argc, char** argv);
+
+// Whether Qt finds somewhere to show a window: the platform named by -platform or
+// QT_QPA_PLATFORM (xcb needs DISPLAY, wayland WAYLAND_DISPLAY), else an X11 or
+// Wayland display. Without one Qt aborts, so the caller says what to do instead.
+bool HasDisplay(int argc, char** argv,
+                const std::function<std::optional<std::string>(std::string_view)>& env);
+
+// What to do when there is no display, for standard error.
+extern const char* const kNoDisplayHelp;
 
 }  // namespace zenvor::app

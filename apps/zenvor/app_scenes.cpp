@@ -5,9 +5,9 @@
 
 namespace zenvor::app {
 
-SceneRegistry AllScenes() {
+SceneRegistry AllScenes(outbox::OutboxService* outbox) {
     SceneRegistry registry;
-    RegisterAllScenes(registry);
+    RegisterAllScenes(registry, outbox);
     return registry;
 }
 

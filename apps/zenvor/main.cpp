@@ -63,9 +63,16 @@ std::unique_ptr<desktop::flow::FlowRunner> StartFlow(const app::AppOptions& o, s
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> scenes = app::AllScenes().names();
+    const std::vector<std::string> scenes = app::AllScenes(nullptr).names();
     // The help is read where there may be no display: it comes before Qt.
     if (app::AsksForHelp(argc, argv)) return app::ParseOptions(argc, argv, scenes).exitCode.value_or(0);
+    // Qt aborts without a display: a wrong command line is still a usage error, and
+    // a right one is told what to do.
+    if (!app::HasDisplay(argc, argv, processEnvironment())) {
+        if (auto code = app::ParseOptions(argc, argv, scenes).exitCode) return *code;
+        std::fputs(app::kNoDisplayHelp, stderr);
+        return 1;
+    }
     // The web view shares OpenGL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     desktop::RegisterMessageScheme();  // before Qt WebEngine starts
@@ -86,7 +93,11 @@ int main(int argc, char** argv) {
     if (!o.key.empty()) mydata().ftest = {o.title1, o.title2, o.key, o.type, ""};
     desktop::DesktopDevice device(platform.log);
 
-    SceneRegistry registry = app::AllScenes();
+    // A flow may switch the camera between screens.
+    auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
+    Services services =
+        platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
+    SceneRegistry registry = app::AllScenes(platform.outbox.get());
     desktop::ShellOptions shell;
     shell.firstScene = o.scene.empty() ? desktop::DefaultFirstScene(registry) : o.scene;
     if (!registry.has(shell.firstScene)) {
@@ -97,10 +108,6 @@ int main(int argc, char** argv) {
     shell.screenshotWhen = app::ScanResultShown;
     shell.seconds = o.seconds;
 
-    // A flow may switch the camera between screens.
-    auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
-    Services services =
-        platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
     // The sign-in screen's web view lies over the shell's scene view.
     desktop::DesktopShell* shellWindow = nullptr;
     services.webView = desktop::MakeWebViewFactory(

@@ -31,7 +31,8 @@ td.k{font-weight:700;color:var(--good)}td.bar svg{width:160px}
 .tag{display:inline-block;width:.8em;height:.8em;border-radius:2px;margin:0 4px 0 10px;vertical-align:-1px}
 .good-bg{background:var(--good)}.fair-bg{background:var(--fair)}.poor-bg{background:var(--poor)}
 .note{color:var(--muted);font-size:.85em}
-@media (max-width:600px){main{padding:10px}body{font-size:14px}th,td{padding:4px 5px}td.bar svg{width:110px}}
+td.file{max-width:14em;overflow:hidden;text-overflow:ellipsis}
+@media (max-width:600px){main{padding:8px}section{padding:8px}body{font-size:14px}th,td{padding:4px 3px}th{white-space:normal}td.bar svg{width:110px}td.file{max-width:7em}}
 )css";
 
 std::string Card(const std::string& value, const std::string& label) {
@@ -51,7 +52,7 @@ std::string Summary(const TestStats& t, const ReportWords& w) {
 std::string QuestionRow(const QuestionStats& q, int students, const ReportWords& w) {
     std::string row = "<tr><td>" + std::to_string(q.number) + "</td><td class=\"k l\">" +
                       EscapeHtml(std::string(1, q.key)) + "</td><td>" +
-                      Fixed(100 * q.shareRight, 0) + "%</td><td class=\"" +
+                      Fill(w.percent, {Fixed(100 * q.shareRight, 0)}) + "</td><td class=\"" +
                       DiscriminationClass(q.discrimination) + "\">" +
                       FixedOr(q.discrimination, 2, "–") + "</td><td>" +
                       FixedOr(q.pointBiserial, 2, "–") + "</td>";
@@ -77,18 +78,29 @@ std::string QuestionTable(const ItemAnalysis& a, const ReportWords& w) {
            Th(w.colDouble) + Th(w.colChoices, true) + "</tr></thead><tbody>" + rows + "</tbody></table></div>";
 }
 
+// A sheet is named by its file alone: the folders before it take a phone's width
+// from the ranked columns and tell the teacher nothing the name does not.
+std::string FileNameOnly(const std::string& name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The ranked figures come before the sheet's name, which is last and may be cut, so
+// that Net and Puan stay in view on a narrow screen.
 std::string RankingTable(const std::vector<StudentRank>& ranking, const ReportWords& w) {
     std::string rows;
-    for (const StudentRank& r : ranking)
+    for (const StudentRank& r : ranking) {
+        const std::string file = EscapeHtml(FileNameOnly(r.name));
         rows += "<tr><td>" + std::to_string(r.rank) + "</td><td class=\"l\">" +
-                EscapeHtml(r.studentNo.empty() ? w.noNumber : r.studentNo) +
-                "</td><td class=\"l note\">" + EscapeHtml(r.name) + "</td><td>" +
+                EscapeHtml(r.studentNo.empty() ? w.noNumber : r.studentNo) + "</td><td>" +
                 std::to_string(r.right) + "</td><td>" + std::to_string(r.wrong) + "</td><td>" +
                 std::to_string(r.blank) + "</td><td>" + Fixed(r.net, 2) + "</td><td>" +
-                Fixed(r.puan, 2) + "</td></tr>";
+                Fixed(r.puan, 2) + "</td><td class=\"l note file\" title=\"" + file + "\">" + file +
+                "</td></tr>";
+    }
     return "<div class=\"scroll\"><table><thead><tr><th>#</th>" + Th(w.colStudentNo, true) +
-           Th(w.colSheet, true) + Th(w.colRight) + Th(w.colWrong) + Th(w.colBlank) + Th(w.colNet) +
-           Th(w.colScore) + "</tr></thead><tbody>" + rows + "</tbody></table></div>";
+           Th(w.colRight) + Th(w.colWrong) + Th(w.colBlank) + Th(w.colNet) + Th(w.colScore) +
+           Th(w.colSheet, true) + "</tr></thead><tbody>" + rows + "</tbody></table></div>";
 }
 
 std::string Legend(const ReportWords& w) {
@@ -98,7 +110,9 @@ std::string Legend(const ReportWords& w) {
 }
 
 std::string Explanation(const TestStats& t, const ReportWords& w) {
-    return "<p class=\"note\">" + Fill(w.explanation, {std::to_string(t.groupSize)}) + "</p>";
+    const std::string groups =
+        t.groupSize > 0 ? Fill(w.groupsNote, {std::to_string(t.groupSize)}) : std::string(w.groupsTooFew);
+    return "<p class=\"note\">" + Fill(w.explanation, {groups}) + "</p>";
 }
 
 }  // namespace

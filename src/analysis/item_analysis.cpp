@@ -39,15 +39,6 @@ double Variance(const std::vector<double>& values) {
     return values.empty() ? 0 : sum / values.size();
 }
 
-// Students by score, best first; equal scores keep the sheets' order.
-std::vector<std::size_t> ByScore(const std::vector<double>& scores) {
-    std::vector<std::size_t> order(scores.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return scores[a] > scores[b]; });
-    return order;
-}
-
 int GroupSize(std::size_t students) {
     if (students < 2) return 0;
     return std::max(1, static_cast<int>(std::lround(0.27 * students)));
@@ -62,15 +53,44 @@ std::optional<double> PointBiserial(const std::vector<std::vector<int>>& right, 
     return (Mean(of1) - Mean(of0)) / spread * std::sqrt(p * (1 - p));
 }
 
+// How much of each student belongs to the group of the `size` highest scores (or the
+// lowest, with `upper` false): 1 above the group's edge, 0 beyond it, and the students
+// tied on the edge score share the places left in equal parts, so that the sheets'
+// order never decides who is in. The weights add up to `size`.
+std::vector<double> GroupWeights(const std::vector<double>& scores, int size, bool upper) {
+    std::vector<double> sorted = scores;
+    std::sort(sorted.begin(), sorted.end());
+    if (upper) std::reverse(sorted.begin(), sorted.end());
+    std::vector<double> weights(scores.size(), 0.0);
+    if (size <= 0 || scores.empty()) return weights;
+    const double edge = sorted[static_cast<std::size_t>(size) - 1];
+    const auto inside = [&](double s) { return upper ? s > edge : s < edge; };
+    const auto within = std::count_if(scores.begin(), scores.end(), inside);
+    const auto tied = std::count(scores.begin(), scores.end(), edge);
+    const double share = static_cast<double>(size - within) / static_cast<double>(tied);
+    for (std::size_t s = 0; s < scores.size(); ++s)
+        weights[s] = inside(scores[s]) ? 1.0 : scores[s] == edge ? share : 0.0;
+    return weights;
+}
+
+struct Groups {
+    int size = 0;
+    std::vector<double> upper, lower;  // weights per student
+};
+
+Groups MakeGroups(const std::vector<double>& scores, int size) {
+    return {size, GroupWeights(scores, size, true), GroupWeights(scores, size, false)};
+}
+
 std::optional<double> Discrimination(const std::vector<std::vector<int>>& right, std::size_t q,
-                                     const std::vector<std::size_t>& byScore, int group) {
-    if (group == 0) return std::nullopt;
-    int upper = 0, lower = 0;
-    for (int i = 0; i < group; ++i) {
-        upper += right[byScore[i]][q];
-        lower += right[byScore[byScore.size() - 1 - i]][q];
+                                     const Groups& groups) {
+    if (groups.size == 0) return std::nullopt;
+    double upper = 0, lower = 0;
+    for (std::size_t s = 0; s < right.size(); ++s) {
+        upper += groups.upper[s] * right[s][q];
+        lower += groups.lower[s] * right[s][q];
     }
-    return static_cast<double>(upper - lower) / group;
+    return (upper - lower) / groups.size;
 }
 
 void CountChoices(QuestionStats& stats, const std::vector<GradedSheet>& sheets, std::size_t q) {
@@ -146,14 +166,14 @@ ItemAnalysis AnalyseItems(std::string_view key, const std::vector<GradedSheet>& 
 
     ItemAnalysis a;
     a.test = Summary(sheets, scores, key.size());
-    const std::vector<std::size_t> byScore = ByScore(scores);
+    const Groups groups = MakeGroups(scores, a.test.groupSize);
     for (std::size_t q = 0; q < key.size(); ++q) {
         QuestionStats stats;
         stats.number = static_cast<int>(q) + 1;
         stats.key = key[q];
         for (const auto& row : right) stats.right += row[q];
         stats.shareRight = sheets.empty() ? 0 : static_cast<double>(stats.right) / sheets.size();
-        stats.discrimination = Discrimination(right, q, byScore, a.test.groupSize);
+        stats.discrimination = Discrimination(right, q, groups);
         stats.pointBiserial = PointBiserial(right, q, scores, a.test.spread);
         CountChoices(stats, sheets, q);
         a.questions.push_back(stats);

@@ -65,7 +65,8 @@ struct ItemAnalysis {
 };
 
 // The upper and lower groups are the 27 % of the class (rounded, at least one) with
-// the highest and lowest scores; ties are broken by the sheets' order. A sheet's
+// the highest and lowest scores; the students tied on a group's edge score share its
+// last places in equal parts, so the figures do not depend on the sheets' order. A sheet's
 // answer text shorter than the key counts the missing questions blank. An empty
 // key is a caller's error (std::invalid_argument); no sheets give zero counts.
 ItemAnalysis AnalyseItems(std::string_view key, const std::vector<GradedSheet>& sheets);

@@ -1,5 +1,6 @@
 #pragma once
-// Numbers as the reports print them: fixed decimals with "." whatever the locale.
+// Numbers as the reports print them: fixed decimals with "." whatever the locale,
+// halves rounded away from zero.
 #include <optional>
 #include <string>
 

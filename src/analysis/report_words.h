@@ -44,7 +44,9 @@ struct ReportWords {
     const char* legendGood;
     const char* legendPoor;
     const char* legendMean;
-    const char* explanation;  // {0}: students in each of the upper and lower groups
+    const char* explanation;  // {0}: groupsNote filled, or groupsTooFew
+    const char* groupsNote;   // {0}: students in each of the upper and lower groups
+    const char* groupsTooFew; // one sheet: there are no groups to compare
     // Chart labels and tooltips.
     const char* scoresChart;    // the histogram's label
     const char* scoreBar;       // {0}: questions right, {1}: students
@@ -55,6 +57,8 @@ struct ReportWords {
     const char* doubleMark;
     // The command line's subtitle: {0} sheets read of {1} inputs, key {2}.
     const char* subtitle;
+    // A percentage: {0} the number (Turkish writes the sign first).
+    const char* percent;
 };
 
 const ReportWords& EnglishWords();

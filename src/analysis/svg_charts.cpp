@@ -29,8 +29,12 @@ std::string Svg(int width, int height, const std::string& label, const std::stri
            "\" role=\"img\" aria-label=\"" + label + "\">" + body + "</svg>";
 }
 
-// Every n-th label is written so that labels never overlap on a long axis.
-int LabelStep(std::size_t count) { return count <= 12 ? 1 : count <= 24 ? 2 : 5; }
+// Whether the label of position `n` on an axis of `count` positions from `first` is
+// written: every one on a short axis (a 20-question form), else the first and every
+// fifth, so that labels never overlap and the reader counts in fives.
+bool Labelled(std::size_t n, std::size_t count, std::size_t first) {
+    return count <= 21 || n == first || n % 5 == 0;
+}
 
 }  // namespace
 
@@ -49,13 +53,12 @@ std::string ScoreHistogramSvg(const std::vector<int>& histogram, const ReportWor
         const double y = h - bottom - plot * tick / most;
         body += Text(left - 8, y + 6, std::to_string(tick), "ylabel");
     }
-    const int step = LabelStep(histogram.size());
     for (std::size_t score = 0; score < histogram.size(); ++score) {
         const double x = left + slot * score, bar = plot * histogram[score] / most;
         if (histogram[score] > 0)
             body += Rect(x + slot * 0.1, h - bottom - bar, slot * 0.8, bar, "bar",
                          Fill(words.scoreBar, {std::to_string(score), std::to_string(histogram[score])}));
-        if (score % step == 0)
+        if (Labelled(score, histogram.size(), 0))
             body += Text(x + slot / 2, h - bottom + 22, std::to_string(score), "xlabel");
     }
     return Svg(w, h, words.scoresChart, body);
@@ -67,10 +70,9 @@ std::string ShareRightSvg(const std::vector<QuestionStats>& questions, const Rep
     const double plot = h - bottom - top;
     std::string body = Line(left, h - bottom, w - 4, h - bottom, "axis");
     for (int pct : {0, 50, 100})
-        body += Text(left - 8, h - bottom - plot * pct / 100 + 6, std::to_string(pct) + "%",
+        body += Text(left - 8, h - bottom - plot * pct / 100 + 6, Fill(words.percent, {std::to_string(pct)}),
                      "ylabel");
     double mean = 0;
-    const int step = LabelStep(questions.size());
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const QuestionStats& q = questions[i];
         const double x = left + slot * i, bar = plot * q.shareRight;
@@ -79,7 +81,7 @@ std::string ShareRightSvg(const std::vector<QuestionStats>& questions, const Rep
                      "share " + DiscriminationClass(q.discrimination),
                      Fill(words.questionBar, {std::to_string(q.number), Fixed(100 * q.shareRight, 0),
                                               FixedOr(q.discrimination, 2, "-")}));
-        if (q.number == 1 || q.number % step == 0)
+        if (Labelled(static_cast<std::size_t>(q.number), questions.size(), 1))
             body += Text(x + slot / 2, h - bottom + 22, std::to_string(q.number), "xlabel");
     }
     body += Line(left, h - bottom - plot * mean, w - 4, h - bottom - plot * mean, "mean");

@@ -16,10 +16,10 @@
 
 namespace zenvor::app {
 
-void RegisterAllScenes(SceneRegistry& registry, QrDecoderFactory qrDecoder) {
-    scan::RegisterScanScene(registry);
+void RegisterAllScenes(SceneRegistry& registry, outbox::OutboxService* outbox, QrDecoderFactory qrDecoder) {
+    scan::RegisterScanScene(registry, outbox);
     RegisterQrScene(registry, std::move(qrDecoder));
-    web::RegisterWebScene(registry);
+    web::RegisterWebScene(registry, outbox);
     contour::RegisterContourReaderScene(registry);
     RegisterHomeScene(registry);
     RegisterPlaceScenes(registry);
@@ -27,7 +27,7 @@ void RegisterAllScenes(SceneRegistry& registry, QrDecoderFactory qrDecoder) {
     answer_sheet::RegisterAnswerSheetScene(registry);
     RegisterReviewScene(registry);
     RegisterChartScene(registry);
-    RegisterReportsScene(registry);
+    RegisterReportsScene(registry, outbox);
     RegisterScoreScene(registry);
     RegisterTimerScene(registry);
 }

@@ -4,8 +4,14 @@
 #include "platform/engine/scene_registry.h"
 #include "platform/qr.h"
 
+namespace zenvor::outbox {
+class OutboxService;
+}
+
 namespace zenvor::app {
 
-void RegisterAllScenes(SceneRegistry& registry, QrDecoderFactory qrDecoder);
+// The screens that keep or follow results waiting to be sent get `outbox` (nullptr:
+// results not sent are not kept).
+void RegisterAllScenes(SceneRegistry& registry, outbox::OutboxService* outbox, QrDecoderFactory qrDecoder);
 
 }  // namespace zenvor::app

@@ -50,13 +50,13 @@ Services RealPlatform::services(Device& device, CameraFactory camera) {
     std::filesystem::create_directories(data, ignored);
     Services s{log,    clock, random, *preferences, device, &networkSwitch, &settings, camera,
                Assets(), data, nullptr, {}, &push, &networkSwitch};
-    if (!outbox) outbox = std::make_unique<scan::OutboxService>(s);
-    scan::AttachOutbox(s, *outbox);
+    if (!outbox) outbox = std::make_unique<outbox::OutboxService>(s);
+    outbox::AttachOutbox(s, *outbox);
     return s;
 }
 
-void RegisterAllScenes(SceneRegistry& registry) {
-    RegisterAllScenes(registry, [] { return std::make_unique<ZxingQrDecoder>(); });
+void RegisterAllScenes(SceneRegistry& registry, outbox::OutboxService* outbox) {
+    RegisterAllScenes(registry, outbox, [] { return std::make_unique<ZxingQrDecoder>(); });
 }
 
 }  // namespace zenvor::app

@@ -14,7 +14,7 @@
 #include "platform/stores/installation_push_client.h"
 #include "platform/stores/system_random.h"
 #include "platform/stores/spd_log.h"
-#include "scan/screen/outbox_service.h"
+#include "outbox/outbox_service.h"
 #include "platform/stores/system_clock.h"
 #include "state/settings.h"
 
@@ -35,7 +35,8 @@ public:
 
     // The services a scene gets; `device` belongs to the shell. Without a camera
     // factory of the shell's, the configured source opens through OpenCV. The
-    // outbox opens with the first call and is drained by the engine's frame loop.
+    // outbox opens with the first call and is drained by the engine's frame loop;
+    // register the scenes after it, so that they get it.
     Services services(Device& device, CameraFactory camera = {});
 
     SpdLog log;
@@ -47,10 +48,12 @@ public:
     InstallationPushClient push{*preferences, random};  // no push service on the desktop
     InterfaceNetworkStatus network;
     NetworkSwitch networkSwitch{http, network};  // what scenes get: a flow may take the device offline
-    std::unique_ptr<scan::OutboxService> outbox;  // one per process: none sent twice at once
+    std::unique_ptr<outbox::OutboxService> outbox;  // one per process: none sent twice at once
 };
 
-// Every scene this build has, under its scene name, the QR screen on zxing-cpp.
-void RegisterAllScenes(SceneRegistry& registry);
+// Every scene this build has, under its scene name, the QR screen on zxing-cpp; the
+// screens that keep or follow results waiting to be sent get `outbox` (nullptr:
+// results not sent are not kept).
+void RegisterAllScenes(SceneRegistry& registry, outbox::OutboxService* outbox);
 
 }  // namespace zenvor::app

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/sqlite/connection.h"
-#include "catalogue/sqlite/sqlite_exception.h"
+#include "sqlite/connection.h"
+#include "sqlite/sqlite_exception.h"
 #include "platform/log.h"
 #include "state/records.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "catalogue/database_manager.h"
-#include "catalogue/sqlite/sqlite_exception.h"
+#include "sqlite/sqlite_exception.h"
 #include "platform/log.h"
 
 namespace zenvor {

@@ -1,6 +1,6 @@
 #pragma once
 // The tables of the catalogue database, for the generator of the packaged copy and for tests.
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 
 namespace zenvor {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 #include "state/records.h"
 
 namespace zenvor {

@@ -45,8 +45,13 @@ public:
     virtual void show(double transitionSeconds) = 0;
     virtual void hide(double transitionSeconds) = 0;
     virtual bool visible() const = 0;
+    // Back goes through the pages the user saw, never to a page that only sent a form
+    // (going back to it would send the form again) or to the view's own error page.
     virtual bool canGoBack() const = 0;
     virtual void goBack() = 0;
+    // Forgets every page before the current one, so that back from here asks to close:
+    // after a sign-in the pages that led to it are no place to go back to.
+    virtual void clearHistory() = 0;
 };
 
 // Makes a web view for a scene; the scene owns it. Empty: this platform has none.

@@ -26,4 +26,8 @@ inline std::string WaitingUploads(int count) { return kWaitingUploads + std::to_
 // Under a failed send's message when the result is kept for a later send.
 inline constexpr const char* kKeptForLater = "Sonuç saklandı; bağlantı gelince kendiliğinden gönderilecek.";
 
+// A sheet read on the scanning screen with no test to grade it against.
+inline constexpr const char* kNoTestToGrade = "Test seçilmedi";
+inline constexpr const char* kChooseTestByQr = "Puanlamak için testin QR kodunu okutun.";
+
 }  // namespace zenvor::texts

@@ -1,7 +1,6 @@
 #include "web/controller.h"
 
 #include "platform/in_page_message.h"
-#include "scan/screen/outbox_service.h"
 #include "state/mydata.h"
 #include "state/preference_keys.h"
 #include "state/unique_id.h"
@@ -17,8 +16,8 @@ std::string Stored(const Preferences& preferences, std::string_view key) {
 
 }  // namespace
 
-controller::controller(const Services& services)
-    : Scene(services) {
+controller::controller(const Services& services, outbox::OutboxService* outbox)
+    : Scene(services), outbox_(outbox) {
     useLayout(kSceneName);
     cgPanel = &widget<Group>("cgPanel");
     txtLoading = &widget<Label>("txtLoading");
@@ -87,14 +86,36 @@ void controller::AddNewWebWiew() {
     WebView::Events events;
     events.messageReceived = [this](const WebMessage& m) { onWebMessage(m); };
     events.shouldClose = [this] { return shouldClose(); };
-    events.pageFinished = [this](int, const std::string&) { cgPanel->hide(); };
+    events.pageFinished = [this](int status, const std::string& url) { pageFinished(status, url); };
     webView->setEvents(std::move(events));
+}
+
+void controller::pageFinished(int status, const std::string& url) {
+    cgPanel->hide();
+    // Once signed in, the sign-in pages lie behind: back from the start page asks the
+    // exit question instead of sending the form again or passing through to here.
+    if (!signedInFrom_.empty() && url != signedInFrom_ && status >= 200 && status < 400) {
+        signedInFrom_.clear();
+        webView->clearHistory();
+    }
 }
 
 bool controller::shouldClose() {
     webView->hide(kTransitionSeconds);
-    cgCikis->show();
+    askToClose(true);
     return false;
+}
+
+// The question stands alone: the loading cover and the status line go while it is
+// asked, and come back as they were when it is answered "stay".
+void controller::askToClose(bool asking) {
+    if (asking) {
+        cgCikis->show();
+    } else {
+        cgCikis->hide();
+    }
+    cgPanel->active = !asking;
+    debugui->active = !asking;
 }
 
 void controller::onWebMessage(const WebMessage& message) {
@@ -110,7 +131,8 @@ void controller::onWebMessage(const WebMessage& message) {
     if (message.path == "login") {
         login(message);
     } else if (message.path == "login2") {
-        // The sign-in by token has been accepted; nothing to do.
+        // The sign-in by token has been accepted; the start page follows by itself.
+        signedInFrom_ = message.pageUrl;
     } else if (message.path == "qr_cam") {
         loadScene("qr_cam");
     } else if (message.path == "optic_read") {
@@ -143,7 +165,7 @@ void controller::login(const WebMessage& message) {
     preferences.set(prefkey::location, location);
     preferences.set(prefkey::token, token);
     // Results refused for want of a session go now, under the new one.
-    if (services().outbox != nullptr) services().outbox->wake();
+    if (outbox_ != nullptr) outbox_->wake();
     preferences.set(prefkey::remember, message.arg("remember"));
     registerPushToken(token);
     if (remembered) {
@@ -155,6 +177,7 @@ void controller::login(const WebMessage& message) {
         preferences.remove(prefkey::password);
     }
     state.locationUrl = location;
+    signedInFrom_ = message.pageUrl;
     const std::string address = StartPageAddress(state, location);
     if (address != state.mainUrl + location)
         log().error("giris: the start page of \"login\" leads off the main server; opening its root");
@@ -204,7 +227,7 @@ void controller::back() {
 void controller::btnEvetClick() { device().quit(); }
 
 void controller::btnHayirClick() {
-    cgCikis->hide();
+    askToClose(false);
     if (webView) webView->show(kTransitionSeconds);
 }
 
@@ -221,8 +244,10 @@ void controller::onBackKey() {
     }
 }
 
-void RegisterWebScene(SceneRegistry& registry) {
-    registry.add<controller>(std::string(controller::kSceneName));
+void RegisterWebScene(SceneRegistry& registry, outbox::OutboxService* outbox) {
+    registry.add(std::string(controller::kSceneName), [outbox](const Services& services) {
+        return std::make_unique<controller>(services, outbox);
+    });
 }
 
 }  // namespace zenvor::web

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "outbox/outbox_service.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/widgets.h"
@@ -24,7 +25,8 @@ class controller : public Scene {
 public:
     static constexpr std::string_view kSceneName = "giris";
 
-    explicit controller(const Services& services);
+    // `outbox`: the application's, woken by a sign-in; nullptr: none.
+    controller(const Services& services, outbox::OutboxService* outbox);
     ~controller() override;
 
     // Reads the stored token, starts the push check, chooses the address, creates
@@ -65,11 +67,19 @@ private:
     void startPushCheck();
     void openWebView(const std::string& url);
 
+    // The page that sent the latest sign-in message: the first other page to finish
+    // after it starts the view's history afresh. Empty when no sign-in is under way.
+    std::string signedInFrom_;
+    void pageFinished(int status, const std::string& url);
+    // The exit question over everything the screen shows, or gone again.
+    void askToClose(bool asking);
+
+    outbox::OutboxService* outbox_;
     std::unique_ptr<progress> progress_;
     std::unique_ptr<PushSubscription> pushSubscription_;
 };
 
-// Registers "giris".
-void RegisterWebScene(SceneRegistry& registry);
+// Registers "giris"; a sign-in wakes `outbox` (nullptr: none).
+void RegisterWebScene(SceneRegistry& registry, outbox::OutboxService* outbox);
 
 }  // namespace zenvor::web

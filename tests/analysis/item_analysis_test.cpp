@@ -1,6 +1,8 @@
 #include "analysis/item_analysis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,59 @@ TEST(ItemAnalysis, UpperAndLowerGroupsAreTheOuter27PercentOfTheClass) {
     // Question 10: right for everyone.
     EXPECT_DOUBLE_EQ(*a.questions[9].discrimination, 0.0);
     EXPECT_FALSE(a.questions[9].pointBiserial);  // no one wrong
+}
+
+// Key ABC, four students; s1 and s2 tie on the top score. A group of one (27% of 4)
+// takes half of each:
+//   student  answers  q1 q2 q3  score
+//   s1       ABE       1  1  0    2
+//   s2       EBC       0  1  1    2
+//   s3       AEE       1  0  0    1
+//   s4       EEE       0  0  0    0
+// Upper group: s1 and s2 at 1/2 each; lower: s4. Discrimination q1 = .5 - 0,
+// q2 = 1 - 0, q3 = .5 - 0, whichever of s1 and s2 comes first.
+TEST(ItemAnalysis, StudentsTiedOnAGroupsEdgeShareItsPlace) {
+    const std::vector<GradedSheet> forward = {
+        {"", "1", "ABE"}, {"", "2", "EBC"}, {"", "3", "AEE"}, {"", "4", "EEE"}};
+    const std::vector<GradedSheet> swapped = {forward[1], forward[0], forward[3], forward[2]};
+    for (const auto* sheets : {&forward, &swapped}) {
+        const ItemAnalysis a = AnalyseItems("ABC", *sheets);
+        ASSERT_EQ(a.test.groupSize, 1);
+        EXPECT_DOUBLE_EQ(*a.questions[0].discrimination, 0.5);
+        EXPECT_DOUBLE_EQ(*a.questions[1].discrimination, 1.0);
+        EXPECT_DOUBLE_EQ(*a.questions[2].discrimination, 0.5);
+    }
+}
+
+// A class full of ties, read in several orders: every figure stays the same.
+TEST(ItemAnalysis, FiguresDoNotDependOnTheOrderOfTheSheets) {
+    const std::string key = "ABCDEABCDEABCDEABCDE";
+    std::vector<GradedSheet> sheets;
+    for (int s = 0; s < 23; ++s) {
+        std::string answers = key;
+        // Scores fall in steps of three students; who misses what differs within a step.
+        for (int q = 0; q < s / 3 * 2; ++q) answers[(q * 7 + s) % key.size()] = ' ';
+        sheets.push_back({"s" + std::to_string(s), std::to_string(s), answers});
+    }
+    const ItemAnalysis first = AnalyseItems(key, sheets);
+    std::mt19937 shuffle(7);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("order " + std::to_string(round));
+        std::vector<GradedSheet> reordered = sheets;
+        if (round == 0)
+            std::reverse(reordered.begin(), reordered.end());
+        else
+            std::shuffle(reordered.begin(), reordered.end(), shuffle);
+        const ItemAnalysis a = AnalyseItems(key, reordered);
+        for (std::size_t q = 0; q < key.size(); ++q) {
+            SCOPED_TRACE("question " + std::to_string(q + 1));
+            ASSERT_TRUE(a.questions[q].discrimination);
+            EXPECT_NEAR(*a.questions[q].discrimination, *first.questions[q].discrimination, 1e-12);
+            EXPECT_EQ(a.questions[q].pointBiserial.has_value(), first.questions[q].pointBiserial.has_value());
+            if (a.questions[q].pointBiserial)
+                EXPECT_NEAR(*a.questions[q].pointBiserial, *first.questions[q].pointBiserial, 1e-12);
+        }
+    }
 }
 
 TEST(ItemAnalysis, FiguresWithoutMeaningAreLeftOut) {

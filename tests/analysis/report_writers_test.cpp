@@ -7,6 +7,7 @@
 #include "analysis/html_report.h"
 #include "analysis/item_analysis.h"
 #include "analysis/number_format.h"
+#include "analysis/svg_charts.h"
 
 namespace zenvor::analysis {
 namespace {
@@ -93,9 +94,83 @@ TEST(HtmlReport, ASheetWithoutANumberIsNamedSo) {
 TEST(NumberFormat, FixedDecimalsWithAPointAndNoNegativeZero) {
     struct Case { double value; int decimals; const char* text; };
     for (const Case& c : {Case{0.3077, 2, "0.31"}, Case{-0.0001, 2, "0.00"}, Case{-0.196, 3, "-0.196"},
-                          Case{12, 2, "12.00"}, Case{0.5, 0, "0"}}) {
+                          Case{12, 2, "12.00"}}) {
         EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value;
     }
+}
+
+// Halves go up, as a teacher rounds, also where binary holds the half a hair under.
+TEST(NumberFormat, HalvesRoundAwayFromZero) {
+    struct Case { double value; int decimals; const char* text; };
+    for (const Case& c : {Case{0.5, 0, "1"}, Case{12.5, 0, "13"}, Case{100 * 0.125, 0, "13"},
+                          Case{0.125, 2, "0.13"}, Case{1.005, 2, "1.01"}, Case{2.675, 2, "2.68"},
+                          Case{-12.5, 0, "-13"}, Case{12.49, 0, "12"}, Case{-0.004, 2, "0.00"}}) {
+        EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
+    }
+}
+
+// One student in eight right on a question: 12.5 %, shown as a teacher writes it in
+// each language, in the table and on the chart's axis.
+TEST(HtmlReport, PercentagesAreWrittenAsEachLanguageWritesThem) {
+    std::vector<GradedSheet> sheets(8, GradedSheet{"", "", "B"});
+    sheets[0].answers = "A";
+    const ItemAnalysis a = AnalyseItems("A", sheets);
+    struct Case { const ReportWords* words; const char* cell; const char* axis; };
+    for (const Case& c : {Case{&EnglishWords(), "<td>13%</td>", ">50%</text>"},
+                          Case{&TurkishWords(), "<td>%13</td>", ">%50</text>"}}) {
+        ReportHeading heading;
+        heading.words = c.words;
+        const std::string html = HtmlReport(a, heading);
+        EXPECT_NE(html.find(c.cell), std::string::npos) << c.words->htmlLang;
+        EXPECT_NE(html.find(c.axis), std::string::npos) << c.words->htmlLang;
+    }
+}
+
+TEST(HtmlReport, OneSheetSaysThatTheGroupsNeedMoreSheets) {
+    const ItemAnalysis a = AnalyseItems("AB", {{"", "1", "AB", 2, 100}});
+    ReportHeading heading;
+    heading.words = &TurkishWords();
+    const std::string html = HtmlReport(a, heading);
+    EXPECT_NE(html.find("gruplar için en az iki form gerekir"), std::string::npos);
+    EXPECT_EQ(html.find("puanlı 0 öğrenci"), std::string::npos);
+    EXPECT_NE(HtmlReport(SmallClass(), heading).find("puanlı 1 öğrenci"), std::string::npos);
+}
+
+// The ranking names a sheet by its file alone, after the ranked figures.
+TEST(HtmlReport, RankingShowsTheFileNameAfterTheFigures) {
+    const ItemAnalysis a = AnalyseItems(
+        "A", {{"/home/ogretmen/Belgeler/sinif 8-B/taramalar/ali.png", "7", "A", 1, 100},
+              {"C:\\taramalar\\veli.pdf#page=2", "8", "B", -0.25, 0}});
+    const std::string html = HtmlReport(a, {});
+    EXPECT_EQ(html.find("Belgeler"), std::string::npos);
+    EXPECT_EQ(html.find("taramalar"), std::string::npos);
+    EXPECT_NE(html.find("<td>1.00</td><td>100.00</td><td class=\"l note file\" title=\"ali.png\">ali.png</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find(">veli.pdf#page=2</td>"), std::string::npos);
+}
+
+TEST(HtmlReport, TheHistogramSaysWhatItCountsAndTheAxesLabelEveryQuestionOrEveryFifth) {
+    const auto labels = [](const std::string& svg) {
+        std::vector<std::string> out;
+        const std::regex label("class=\"xlabel\">([0-9]+)<");
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1]);
+        return out;
+    };
+    ReportHeading heading;
+    heading.words = &TurkishWords();
+    const ItemAnalysis twenty = AnalyseItems(std::string(20, 'A'), {{"", "1", std::string(20, 'A')}});
+    const std::string html = HtmlReport(twenty, heading);
+    EXPECT_NE(html.find("<h2>Doğru sayıları</h2>"), std::string::npos);
+    EXPECT_EQ(html.find("<h2>Puanlar</h2>"), std::string::npos);
+    std::vector<std::string> every;
+    for (int n = 1; n <= 20; ++n) every.push_back(std::to_string(n));
+    EXPECT_EQ(labels(ShareRightSvg(twenty.questions, TurkishWords())), every);
+    const ItemAnalysis forty = AnalyseItems(std::string(40, 'A'), {{"", "1", std::string(40, 'A')}});
+    EXPECT_EQ(labels(ShareRightSvg(forty.questions, TurkishWords())),
+              (std::vector<std::string>{"1", "5", "10", "15", "20", "25", "30", "35", "40"}));
+    EXPECT_EQ(labels(ScoreHistogramSvg(forty.test.histogram, TurkishWords())),
+              (std::vector<std::string>{"0", "5", "10", "15", "20", "25", "30", "35", "40"}));
 }
 
 }  // namespace

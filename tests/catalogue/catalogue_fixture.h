@@ -11,7 +11,7 @@
 
 #include "catalogue/database_manager.h"
 #include "catalogue/schema.h"
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 #include "platform/fakes/memory_log.h"
 
 namespace zenvor::testing {

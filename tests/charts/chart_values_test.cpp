@@ -53,6 +53,7 @@ TEST(ChartValues, LabelsAndAverageBars) {
     EXPECT_EQ(v.ilOrtalama, "10.00");
     EXPECT_EQ(v.ilceOrtalama, "12.12");
     EXPECT_EQ(v.soruSayisi, "20");
+    EXPECT_EQ(v.ortalamaBaslik, "Ortalama netler (20 soru üzerinden)");
     EXPECT_EQ(v.dogru, "12");
     EXPECT_EQ(v.yanlis, "3");
     EXPECT_EQ(v.bos, "5");
@@ -71,6 +72,7 @@ TEST(ChartValues, NoQuestionsLeavesEveryBarAtZero) {
     for (const zenvor::Test* test : {static_cast<const zenvor::Test*>(nullptr), &missing, &empty}) {
         const ChartValues v = ComputeChart(test, 3, 1, 0, figures);
         EXPECT_EQ(v.soruSayisi, "0");
+        EXPECT_EQ(v.ortalamaBaslik, "Ortalama netler");
         EXPECT_EQ(v.slGenel, 0.0f);
         EXPECT_EQ(v.slOgrenci, 0.0f);
         EXPECT_EQ(v.net, "2.67");

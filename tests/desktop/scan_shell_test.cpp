@@ -77,7 +77,7 @@ TEST(ScanShell, ASampleVideoIsReadToTheResultPanelAndTheScreenshotShowsIt) {
     const fs::path shot = Scratch() / "result.png";
     fs::remove(shot);
     SceneRegistry registry;
-    scan::RegisterScanScene(registry);
+    scan::RegisterScanScene(registry, nullptr);
     ShellOptions options;
     options.screenshot = shot;
     options.screenshotWhen = Finished;
@@ -125,7 +125,7 @@ TEST(ScanShell, ASampleVideoIsReadToTheResultPanelAndTheScreenshotShowsIt) {
 TEST(ScanShell, WithoutACameraTheScreenStaysOnThePreviewUntilTheTimeIsUp) {
     ResetMyData(Settings{});
     SceneRegistry registry;
-    scan::RegisterScanScene(registry);
+    scan::RegisterScanScene(registry, nullptr);
     ShellOptions options;
     options.seconds = 0.2;
     ShellFixture f(std::move(registry), options);

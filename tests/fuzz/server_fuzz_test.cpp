@@ -40,7 +40,8 @@ void expectProtocolReply(const httplib::Result& res, const std::string& what) {
     static const std::set<int> allowed = {200, 302, 400, 404, 413, 414};
     EXPECT_TRUE(allowed.count(res->status)) << res->status << " for " << what;
     if (res->get_header_value("Content-Type").rfind("application/json", 0) == 0) {
-        EXPECT_NO_THROW((void)nlohmann::ordered_json::parse(res->body)) << what;
+        // A named result: GCC warns of a discarded parse even when cast to void.
+        EXPECT_NO_THROW({ const auto parsed = nlohmann::ordered_json::parse(res->body); }) << what;
     }
 }
 
@@ -96,9 +97,8 @@ int connectTo(int port) {
 
 TEST(FuzzServerHeads, GarbageRequestHeadsLeaveTheServerServing) {
     ServerOptions options;
-    options.connections.readGapSeconds = 1;
-    options.connections.requestSeconds = 2;
-    options.connections.idleSeconds = 1;
+    options.connections.headSeconds = 1;
+    options.connections.bodySeconds = 2;
     TestServer srv(":memory:", options);
     HostileText gen(99);
     const std::vector<std::string> seeds = {

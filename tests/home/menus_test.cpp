@@ -79,6 +79,83 @@ TEST_F(HomeMenus, TheSideMenuSlidesInAndOutWithItsTouchesFollowingAtOnce) {
     EXPECT_FALSE(menu.shown());
 }
 
+// A second tap closes the menu whenever it comes, also while it still slides in.
+TEST_F(HomeMenus, ASecondTapOnTheMenuButtonClosesItEvenMidSlide) {
+    auto& s = Open();
+    Group& menu = *s.menuCanvas;
+    for (int framesBetween : {1, 5, 14, 30}) {
+        SCOPED_TRACE(std::to_string(framesBetween) + " frames between the taps");
+        s.press("menuButtonClick");
+        host.runner().frames(framesBetween);
+        s.press("menuButtonClick");
+        EXPECT_FALSE(menu.blocksInput);
+        host.runner().seconds(0.5);
+        EXPECT_EQ(menu.opacity, 0);
+        EXPECT_FALSE(menu.shown());
+    }
+    // And a tap during the closing slide opens it again.
+    s.press("menuButtonClick");
+    host.runner().seconds(0.5);
+    s.press("menuButtonClick");
+    host.runner().frames(5);
+    s.press("menuButtonClick");
+    host.runner().seconds(0.5);
+    EXPECT_TRUE(menu.shown());
+    EXPECT_EQ(menu.opacity, 1);
+}
+
+// The back key closes what lies on top, one layer a press; on the home panel it does
+// nothing, as the back key table has it.
+TEST_F(HomeMenus, BackKeyClosesWhatLiesOnTopFirst) {
+    struct Row {
+        const char* opens;  // the handler that opens the layer
+        Group* home::anasayfa::*layer;
+    };
+    const Row rows[] = {{"menuButtonClick", &home::anasayfa::menuCanvas},
+                        {"open_panel_yatay", &home::anasayfa::info_optik_yatay},
+                        {"open_panel_dikey", &home::anasayfa::info_optik_dikey},
+                        {"MenuIletisim", &home::anasayfa::menuIletisim},
+                        {"MenuNasil", &home::anasayfa::menuNasil},
+                        {"MenuGuncelle", &home::anasayfa::menuGuncelle},
+                        {"MenuCikis", &home::anasayfa::menuCikis}};
+    auto& s = Open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.opens);
+        s.press(row.opens);
+        host.runner().seconds(0.5);
+        ASSERT_TRUE((s.*row.layer)->shown());
+        host.engine().backKey();
+        host.runner().seconds(0.5);
+        EXPECT_FALSE((s.*row.layer)->shown());
+        EXPECT_TRUE(s.menuAnasayfa->shown());
+        EXPECT_EQ(Current(), "menu");
+    }
+    // The side menu over a panel goes first, then the panel.
+    s.press("MenuIletisim");
+    s.press("menuButtonClick");
+    host.engine().backKey();
+    EXPECT_FALSE(s.menuCanvas->blocksInput);
+    EXPECT_TRUE(s.menuIletisim->shown());
+    host.engine().backKey();
+    EXPECT_TRUE(s.menuAnasayfa->shown());
+    host.engine().backKey();
+    host.runner().frames(1);
+    EXPECT_EQ(Current(), "menu");
+    EXPECT_EQ(host.device.quits, 0);
+}
+
+TEST_F(HomeMenus, ContactAndHowToCloseWithTheirOwnButton) {
+    auto& s = Open();
+    for (auto [opens, close] : {std::pair{"MenuIletisim", "iletisimKapatButton"}, std::pair{"MenuNasil", "nasilKapatButton"}}) {
+        SCOPED_TRACE(opens);
+        s.press(opens);
+        EXPECT_TRUE(s.tap(close));
+        EXPECT_TRUE(s.menuAnasayfa->shown());
+        EXPECT_FALSE(s.menuIletisim->shown());
+        EXPECT_FALSE(s.menuNasil->shown());
+    }
+}
+
 TEST_F(HomeMenus, EveryRouteLoadsItsScene) {
     struct Row {
         const char* handler;

@@ -7,12 +7,12 @@
 #include "platform/fakes/fake_http_client.h"
 #include "platform/fakes/fake_network_status.h"
 #include "platform/headless/headless_host.h"
-#include "scan/screen/outbox_service.h"
+#include "outbox/outbox_service.h"
 #include "state/mydata.h"
 
 namespace fs = std::filesystem;
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 namespace {
 
 const char* kStored = R"({"status":true,"message":"","result_id":"7","info":"Sonucunuz kaydedildi."})";
@@ -47,7 +47,6 @@ protected:
     // The application's start: its outbox opens, then the first screen.
     void startOn(const std::string& scene) {
         outbox = std::make_unique<OutboxService>(host.services());
-        host.outbox = outbox.get();
         host.everyFrame = [this] { outbox->poll(); };
         host.start(scene);
     }
@@ -136,4 +135,4 @@ TEST_F(AppOutbox, AResultRefusedForWantOfASessionGoesAtTheNextSignIn) {
 }
 
 }  // namespace
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

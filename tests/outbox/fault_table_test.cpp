@@ -10,14 +10,14 @@
 
 #include "platform/fakes/fixed_clock.h"
 #include "platform/net/curl_http_client.h"
-#include "scan/screen/outbox.h"
-#include "scan/screen/outbox_sender.h"
+#include "outbox/outbox.h"
+#include "outbox/outbox_sender.h"
 #include "server/harness.h"
 #include "upload/fault_server.h"
 
 namespace fs = std::filesystem;
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 namespace {
 
 using server::servertest::TestServer;
@@ -217,4 +217,4 @@ TEST_F(FaultTable, ServerAnswering500) {
 }
 
 }  // namespace
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

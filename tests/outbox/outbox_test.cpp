@@ -1,5 +1,5 @@
 // The outbox file and its sender over a fake HTTP client.
-#include "scan/screen/outbox.h"
+#include "outbox/outbox.h"
 
 #include <filesystem>
 
@@ -7,11 +7,11 @@
 
 #include "platform/fakes/fake_http_client.h"
 #include "platform/fakes/fixed_clock.h"
-#include "scan/screen/outbox_sender.h"
+#include "outbox/outbox_sender.h"
 
 namespace fs = std::filesystem;
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 namespace {
 
 const char* kStored = R"({"status":true,"message":"","result_id":"7","info":"Sonucunuz kaydedildi."})";
@@ -232,4 +232,4 @@ TEST_F(Sender, NothingWaitingSendsNothing) {
 }
 
 }  // namespace
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

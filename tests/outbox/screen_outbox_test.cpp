@@ -5,7 +5,7 @@
 
 #include "platform/fakes/fake_http_client.h"
 #include "platform/fakes/fake_network_status.h"
-#include "scan/screen/outbox.h"
+#include "outbox/outbox.h"
 #include "state/screen_texts.h"
 #include "scan_screen/scan_fixture.h"
 
@@ -45,7 +45,7 @@ protected:
             if (p.name == name) return p.value;
         return "(none)";
     }
-    std::vector<PendingUpload> waiting() { return Outbox(OutboxFile(data)).pending(); }
+    std::vector<outbox::PendingUpload> waiting() { return outbox::Outbox(outbox::OutboxFile(data)).pending(); }
 
     fs::path data;
     FakeHttpClient http;
@@ -60,7 +60,7 @@ TEST_F(ScreenOutbox, AFailedSendIsKeptCountedAndSentAgainUnderTheSameUploadId) {
     s.press("sendResult");
     screen->frames(2);
     // The message says the result is not lost.
-    EXPECT_EQ(s.txtLoading->text, std::string(kUploadFailedMessage) + "\n" + texts::kKeptForLater);
+    EXPECT_EQ(s.txtLoading->text, std::string(outbox::kUploadFailedMessage) + "\n" + texts::kKeptForLater);
     EXPECT_EQ(s.optikdurum->text, "Gönderilmeyi bekleyen sonuç: 1");
     ASSERT_EQ(waiting().size(), 1u);
     const std::string uploadId = waiting()[0].uploadId;
@@ -147,13 +147,13 @@ TEST_F(ScreenOutbox, AScreenLeftWhileItsSendIsOutLeavesTheResultToTheApplication
     run.network = &network;
     run.dataFolder = data;
     run.random.values = {5, 6};  // the upload id
-    OutboxService app(run.services());
+    outbox::OutboxService app(run.services());
     {
         auto screen = std::make_unique<ScanScreen>(Frames{BlankFrame()});
         screen->host.http = &http;
         screen->host.network = &network;
         screen->host.dataFolder = data;
-        screen->host.outbox = &app;
+        screen->appOutbox = &app;
         screen->host.everyFrame = [&app] { app.poll(); };
         ScanManager& s = screen->open();
         s.dogru = 15;

@@ -24,9 +24,9 @@ protected:
 
 TEST_F(Pickers, WalkFromClassToTestStoringEachChoice) {
     Open("siniflar");
-    EXPECT_THAT(mydata().siniflar, ElementsAre("10", "9"));
-    EXPECT_THAT(Labels(), ElementsAre("10", "9"));
-    ASSERT_TRUE(TapEntry(1));
+    EXPECT_THAT(mydata().siniflar, ElementsAre("9", "10"));
+    EXPECT_THAT(Labels(), ElementsAre("9", "10"));
+    ASSERT_TRUE(TapEntry(0));
     EXPECT_EQ(mydata().secilenSinif, "9");
     ASSERT_EQ(Current(), "kitaplar");
 
@@ -119,6 +119,20 @@ struct BackCase {
     const char* leadsTo;
 };
 
+TEST(ClassOrder, NumbersByValueThenTheRestAsGiven) {
+    struct Case {
+        std::vector<std::string> given, shown;
+    };
+    const Case cases[] = {
+        {{"10", "11", "12", "9"}, {"9", "10", "11", "12"}},
+        {{"10", "12", "9", "Hazırlık'"}, {"9", "10", "12", "Hazırlık'"}},
+        {{"Hazırlık", "8", "Mezun", "10"}, {"8", "10", "Hazırlık", "Mezun"}},
+        {{"9A", "10", "9"}, {"9", "10", "9A"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pickers::InClassOrder(c.given), c.shown) << ::testing::PrintToString(c.given);
+}
+
 TEST_F(Pickers, BackLeadsToThePreviousScreen) {
     for (const BackCase& c : {BackCase{"siniflar", "menu"}, BackCase{"kitaplar", "siniflar"},
                               BackCase{"uniteler", "kitaplar"}, BackCase{"testler", "uniteler"}}) {
@@ -126,6 +140,14 @@ TEST_F(Pickers, BackLeadsToThePreviousScreen) {
         EXPECT_TRUE(screen.tap("btnGeri")) << c.scene;
         host.runner().frames(1);
         EXPECT_EQ(Current(), c.leadsTo) << c.scene;
+    }
+    // The back key leads where the back button does.
+    for (const BackCase& c : {BackCase{"siniflar", "menu"}, BackCase{"kitaplar", "siniflar"},
+                              BackCase{"uniteler", "kitaplar"}, BackCase{"testler", "uniteler"}}) {
+        Open(c.scene);
+        host.engine().backKey();
+        host.runner().frames(1);
+        EXPECT_EQ(Current(), c.leadsTo) << c.scene << " (back key)";
     }
 }
 

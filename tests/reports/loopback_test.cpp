@@ -51,7 +51,7 @@ TEST_F(ReportsLoopback, ListsTheDevicesResultsAndDeletesOne) {
     host.http = &http;
     host.settings = &settings;
     const DatabaseOptions db{assets(), data(), {}};
-    host.registry.add("raporal", [db](const Services& s) { return std::make_unique<raporal>(s, db); });
+    host.registry.add("raporal", [db](const Services& s) { return std::make_unique<raporal>(s, db, nullptr); });
 
     host.start("raporal");
     auto& screen = host.scene<raporal>();

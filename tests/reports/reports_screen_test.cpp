@@ -13,7 +13,7 @@
 #include "results/reports/raporal.h"
 #include "results/reports/report_list.h"
 #include "results/review/review_scene.h"
-#include "scan/screen/outbox_service.h"
+#include "outbox/outbox_service.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 
@@ -33,11 +33,18 @@ protected:
         ResetMyData(Settings{});
         mydata().uid = "6655A1B2-1F3C5D7E-2A4B6C8D";
         MakePackaged({MakeTest("101", "8", "Sayılar", "Matematik 8", "Deneme 1", "ABCD")});
-        const DatabaseOptions db{assets(), data(), {}};
-        host.registry.add("raporal", [db](const Services& s) { return std::make_unique<raporal>(s, db); });
+        registerFollowing(nullptr);
         host.registry.add<Scene>("sonuc");
         host.registry.add<Scene>("menu");
         host.http = &http;
+    }
+
+    // "raporal" over the fixture's catalogue, following `outbox`.
+    void registerFollowing(const outbox::OutboxService* outbox) {
+        const DatabaseOptions db{assets(), data(), {}};
+        host.registry.add("raporal", [db, outbox](const Services& s) {
+            return std::make_unique<raporal>(s, db, outbox);
+        });
     }
 
     raporal& Start(HttpResponse firstReply) {
@@ -285,6 +292,11 @@ TEST_F(ReportsScreen, ExportsAskTheirAddressesAndCompleteLikeAnyRequest) {
     host.runner().frames(2);
     EXPECT_TRUE(screen.pdfbtn->blocksInput);
     EXPECT_EQ(screen.gridLayout->rowCount(), 2);
+    // The message that the file comes later stays once the request has ended.
+    EXPECT_EQ(screen.txtDurum->text, reports::kStatusExportAsked);
+    EXPECT_EQ(screen.imgWait->opacity, 0);
+    host.runner().frames(30);
+    EXPECT_EQ(screen.txtDurum->text, reports::kStatusExportAsked);
 }
 
 TEST_F(ReportsScreen, BackOpensTheHomeScreenAndKapatHidesThePanel) {
@@ -308,7 +320,7 @@ TEST_F(ReportsScreen, FollowsTheOutboxAndListsAResultOnceItIsSent) {
     const std::filesystem::path folder = data() / "user";
     std::filesystem::create_directories(folder);
     host.dataFolder = folder;
-    scan::Outbox(scan::OutboxFile(folder))
+    outbox::Outbox(outbox::OutboxFile(folder))
         .add("ZNV-20-0001", {12, 3, 5, 11.25, 60, "AB C", "12345"}, "u-1", host.clock.now());
     const std::string none = R"({"s":true,"m":"","list":[]})";
     int lists = 0;
@@ -319,8 +331,8 @@ TEST_F(ReportsScreen, FollowsTheOutboxAndListsAResultOnceItIsSent) {
                            : FakeHttpClient::transportError();
         return FakeHttpClient::ok(++lists == 1 ? none : kTwoResults);
     };
-    scan::OutboxService outbox(host.services());
-    host.outbox = &outbox;
+    outbox::OutboxService outbox(host.services());
+    registerFollowing(&outbox);
     host.everyFrame = [&outbox] { outbox.poll(); };
     host.start("raporal");
     auto& screen = host.scene<raporal>();

@@ -29,6 +29,7 @@ TEST(Grading, CountsAndNetTable) {
         {"entries beyond the key are not counted", "AB", Answers({"A", "B", "C", " "}), {2, 0, 0}, "2.00"},
         {"fewer entries than the key", "ABCD", Answers({"A"}), {1, 0, 0}, "1.00"},
         {"all blank", "ABC", Answers({" ", " ", " "}), {0, 0, 3}, "0.00"},
+        {"empty and all-blank texts are empty, not wrong", "ABCD", Answers({"A", "", "  ", "\t"}), {1, 0, 3}, "1.00"},
         {"no key", "", Answers({"A"}), {0, 0, 0}, "0.00"},
     };
     for (const auto& c : cases) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/schema.h"
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 #include "platform/engine/scene.h"
 #include "platform/fakes/fake_http_client.h"
 #include "platform/headless/headless_host.h"

@@ -32,7 +32,6 @@ public:
         ResetMyData(Settings{});
         mydata().locationUrl = mydata().mainUrl + "/ogrenci/anasayfa.php";
         mydata().ftest = {"Deneme Sınavı", "Türkçe Test 1", kKey20, 4, "17"};
-        RegisterScanScene(host.registry);
         host.registry.add<Scene>("giris");
         host.camera = [this](const CameraSettings& settings) {
             requested.push_back(settings);
@@ -44,13 +43,15 @@ public:
     }
 
     // Opens "optik_oku": the first frame has run (camera ready, first picture taken).
-    // Unless the test gave one, the run's outbox opens first, as the application's does.
+    // Unless the test gave one in `appOutbox`, the run's outbox opens first, as the
+    // application's does, and the screen is registered with it.
     ScanManager& open() {
-        if (host.outbox == nullptr) {
-            outbox = std::make_unique<OutboxService>(host.services());
-            host.outbox = outbox.get();
+        if (appOutbox == nullptr) {
+            outbox = std::make_unique<outbox::OutboxService>(host.services());
+            appOutbox = outbox.get();
             host.everyFrame = [o = outbox.get()] { o->poll(); };
         }
+        RegisterScanScene(host.registry, appOutbox);
         host.start(std::string(ScanManager::kSceneName));
         return scan();
     }
@@ -63,7 +64,8 @@ public:
     }
 
     Settings settings;
-    std::unique_ptr<OutboxService> outbox;  // outlives the screen, as in the application
+    std::unique_ptr<outbox::OutboxService> outbox;  // outlives the screen, as in the application
+    outbox::OutboxService* appOutbox = nullptr;      // the one the screen keeps its results in
     HeadlessHost host;
     FrameListCamera* camera = nullptr;  // the current screen's camera, owned by it
     std::vector<CameraSettings> requested;

@@ -49,6 +49,18 @@ TEST_F(ScoreScreen, StartShowsZeroCountsAndSendsThemInOrderWithAnEmptyOgrcevap) 
     EXPECT_EQ(screen.gridLayout->rowCount(), 0);
 }
 
+// After a result was graded the screen asks the score of that result, not of nothing.
+TEST_F(ScoreScreen, TheCountsAreThoseOfTheLastGradedResult) {
+    mydata().dogru = 12;
+    mydata().yanlis = 3;
+    mydata().bos = 5;
+    http.holdCalls = true;
+    auto& screen = Start();
+    EXPECT_EQ(screen.txtdogru->text, "Doğru: 12 - Yanlış: 3 - Boş: 5");
+    EXPECT_NE(http.lastRequest().url.find("&dogru=12&bos=5&yanlis=3&"), std::string::npos) << http.lastRequest().url;
+    EXPECT_EQ(screen.widget<Label>("emptyState").text, "");
+}
+
 TEST_F(ScoreScreen, AFreshInstallationGetsItsIdentifierStoredAndSent) {
     host.preferences.values.clear();
     http.holdCalls = true;

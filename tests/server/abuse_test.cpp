@@ -10,7 +10,7 @@
 
 #include "harness.h"
 #include "routes.h"
-#include "sqlite.h"
+#include "sqlite/connection.h"
 
 namespace zenvor::server::servertest {
 namespace {
@@ -122,8 +122,8 @@ TEST(ServerAbuse, StudentCodesAreKeptAsSaltedSlowDigests) {
             EXPECT_TRUE(store.userForStudentCode("KOD12345"));
             EXPECT_FALSE(store.userForStudentCode("KOD12346"));
         }
-        sql::Database db(path);
-        auto s = db.prepare("SELECT student_code_digest FROM users");
+        sqlite::Connection db(path, sqlite::Connection::Mode::ReadWrite);
+        sqlite::Statement s(db, "SELECT student_code_digest FROM users");
         ASSERT_TRUE(s.step());
         kept.push_back(s.text(0));
         std::filesystem::remove(path);

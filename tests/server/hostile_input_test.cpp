@@ -176,8 +176,7 @@ TEST_F(HostileRequests, ValuesAndBodiesPastTheLimitsAre413AndNothingIsStored) {
 
 TEST(HostileConnections, AGigabyteAnnouncedIsRefusedWithoutBeingRead) {
     ServerOptions options;
-    options.connections.readGapSeconds = 1;
-    options.connections.idleSeconds = 1;
+    options.connections.headSeconds = 1;
     TestServer srv(":memory:", options);
     RawConnection c(srv.port);
     c.send("POST /controller/soru_havuzu/api.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n"
@@ -203,8 +202,8 @@ TEST(HostileConnections, SlowClientsLeaveWorkersForTheHealthCheck) {
     ServerOptions options;
     // Long enough that, were the slow clients holding every worker, the check
     // below would wait for them and its client time-out would fail the test.
-    options.connections.requestSeconds = 120;
-    options.connections.readGapSeconds = 120;
+    options.connections.bodySeconds = 120;
+    options.connections.headSeconds = 120;
     TestServer srv(":memory:", options);
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 40; ++i) {
@@ -221,9 +220,8 @@ TEST(HostileConnections, SlowClientsLeaveWorkersForTheHealthCheck) {
 
 TEST(HostileConnections, ARequestThatNeverEndsIsCutAtItsDeadline) {
     ServerOptions options;
-    options.connections.requestSeconds = 1;
-    options.connections.readGapSeconds = 1;
-    options.connections.idleSeconds = 1;
+    options.connections.bodySeconds = 1;
+    options.connections.headSeconds = 1;
     TestServer srv(":memory:", options);
     RawConnection c(srv.port);
     c.send("GET /healthz HTTP/1.1\r\n");

@@ -7,7 +7,7 @@
 #include "harness.h"
 #include "migrations.h"
 #include "routes.h"
-#include "sqlite.h"
+#include "sqlite/connection.h"
 
 namespace zenvor::server::servertest {
 namespace {
@@ -166,8 +166,8 @@ TEST(ServerSchema, AnUnversionedFileIsBroughtUpToDate) {
     if (onPostgres()) GTEST_SKIP() << "only SQLite files predate schema versions";
     TempDatabaseFile file;
     {
-        sql::Database old(file.path());
-        old.exec(R"sql(
+        sqlite::Connection old(file.path(), sqlite::Connection::Mode::Create);
+        old.execute(R"sql(
 CREATE TABLE users(id INTEGER PRIMARY KEY, username TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,
   display_name TEXT NOT NULL, uid TEXT NOT NULL UNIQUE, student_code_digest TEXT UNIQUE, il TEXT NOT NULL,
   ilce TEXT NOT NULL);

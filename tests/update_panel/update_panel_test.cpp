@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 #include "panel_fixture.h"
 #include "platform/fakes/fake_http_client.h"
 

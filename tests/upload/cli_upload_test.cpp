@@ -18,7 +18,7 @@ namespace zenvor::cli {
 namespace {
 
 namespace servertest = server::servertest;
-using scan::UploadReply;
+using outbox::UploadReply;
 
 EnvLookup Env(std::map<std::string, std::string> values) {
     return [values](std::string_view name) -> std::optional<std::string> {

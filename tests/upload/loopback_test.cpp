@@ -12,7 +12,7 @@
 #include "catalogue/qr/qr_decode_test.h"
 #include "fault_server.h"
 #include "platform/net/curl_http_client.h"
-#include "scan/screen/upload_request.h"
+#include "outbox/upload_request.h"
 #include "scan_screen/scan_fixture.h"
 #include "server/harness.h"
 #include "upload.h"
@@ -76,7 +76,7 @@ TEST(Loopback, QrLookupThenScanThenUploadShowsUpInTheServersList) {
         return std::make_unique<FrameListCamera>(std::vector<cv::Mat>(100, f));
     };
     RegisterQrScene(host.registry);
-    scan::RegisterScanScene(host.registry);
+    scan::RegisterScanScene(host.registry, nullptr);
     host.registry.add<Scene>("giris");
 
     host.start("qr_cam");
@@ -117,7 +117,7 @@ TEST(Loopback, QrLookupThenScanThenUploadShowsUpInTheServersList) {
     EXPECT_EQ(r["sid"], "201");
     EXPECT_EQ(r["oc"], answers);
     EXPECT_EQ(r["net"], "13.00");
-    EXPECT_EQ(r["puan"], scan::TwoDecimals(scan.puan));
+    EXPECT_EQ(r["puan"], outbox::TwoDecimals(scan.puan));
     EXPECT_EQ(r["ogrenci_no"], "12345");
 }
 
@@ -145,12 +145,12 @@ struct FaultRow {
 };
 
 const FaultRow kFaultRows[] = {
-    {"server down", std::nullopt, scan::kUploadFailedMessage},
-    {"HTTP 500", Fault::Http500, scan::kUploadFailedMessage},
-    {"reply cut short", Fault::CutShort, scan::kUploadFailedMessage},
-    {"truncated JSON", Fault::TruncatedJson, scan::kUnexpectedReplyMessage},
-    {"not JSON", Fault::NotJson, scan::kUnexpectedReplyMessage},
-    {"never answers", Fault::NeverAnswers, scan::kUploadFailedMessage},
+    {"server down", std::nullopt, outbox::kUploadFailedMessage},
+    {"HTTP 500", Fault::Http500, outbox::kUploadFailedMessage},
+    {"reply cut short", Fault::CutShort, outbox::kUploadFailedMessage},
+    {"truncated JSON", Fault::TruncatedJson, outbox::kUnexpectedReplyMessage},
+    {"not JSON", Fault::NotJson, outbox::kUnexpectedReplyMessage},
+    {"never answers", Fault::NeverAnswers, outbox::kUploadFailedMessage},
 };
 
 // A server for the row; the URL it answers on.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fakes/fake_http_client.h"
-#include "scan/screen/upload_request.h"
+#include "outbox/upload_request.h"
 #include "scan_screen/scan_fixture.h"
 
 namespace zenvor::scan::testing {
@@ -97,21 +97,21 @@ TEST_F(ScanUpload, EachOutcomeLeavesThePanelAsTheTableSays) {
     struct Row { const char* name; HttpResponse reply; Panel after; };
     const Row rows[] = {
         {"no connection", FakeHttpClient::transportError(),
-         {kUploadFailedMessage, true, false, false, true, false}},
+         {outbox::kUploadFailedMessage, true, false, false, true, false}},
         {"HTTP 500", FakeHttpClient::httpError(500),
-         {kUploadFailedMessage, true, false, false, true, false}},
+         {outbox::kUploadFailedMessage, true, false, false, true, false}},
         {"flag true", FakeHttpClient::ok(R"({"status":true,"message":"","id":"7","info":"Tamam"})"),
          {"Tamam", true, false, true, true, false}},
         {"flag false", FakeHttpClient::ok(R"({"status":false,"message":"Oturum yok"})"),
          {"Oturum yok", true, false, false, false, false}},
         {"not JSON", FakeHttpClient::ok("<html>"),
-         {kUnexpectedReplyMessage, true, false, false, false, false}},
+         {outbox::kUnexpectedReplyMessage, true, false, false, false, false}},
         {"flag true without its text", FakeHttpClient::ok(R"({"status":true,"message":""})"),
-         {kStoredFallbackMessage, true, false, true, true, false}},
+         {outbox::kStoredFallbackMessage, true, false, true, true, false}},
         {"flag true, text not a text", FakeHttpClient::ok(R"({"status":true,"message":"","id":"7","info":7})"),
-         {kStoredFallbackMessage, true, false, true, true, false}},
+         {outbox::kStoredFallbackMessage, true, false, true, true, false}},
         {"flag false without its text", FakeHttpClient::ok(R"({"status":false})"),
-         {kUnexpectedReplyMessage, true, false, false, false, false}},
+         {outbox::kUnexpectedReplyMessage, true, false, false, false, false}},
     };
     for (const Row& row : rows) {
         ScanScreen fresh{Frames{BlankFrame()}};

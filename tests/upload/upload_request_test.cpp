@@ -4,9 +4,9 @@
 #include <locale>
 
 #include "platform/fakes/fake_http_client.h"
-#include "scan/screen/upload_request.h"
+#include "outbox/upload_request.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 namespace {
 
 using Outcome = UploadReply::Outcome;
@@ -103,4 +103,4 @@ TEST(ResultUploadReply, EachKindOfReplyHasItsOutcomeAndMessage) {
 }
 
 }  // namespace
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

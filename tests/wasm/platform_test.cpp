@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <emscripten.h>
 #include <gtest/gtest.h>
 
 #include "page_calls.h"
@@ -230,6 +231,32 @@ TEST(PackagedTimes, ThePackagedFilesGetTheirBuildTimesBack) {
         << "a bad time leaves the file alone";
     EXPECT_TRUE(log.contains("other.time"));
     EXPECT_TRUE(log.contains("gone.time"));
+}
+
+}  // namespace
+
+namespace {
+
+void SetPageCanGoBack(bool can) {
+    EM_ASM({ Module.platform.canGoBack = !!$0; }, can);
+}
+
+TEST(BrowserWebView, BackStopsWhereTheHistoryWasCleared) {
+    zenvor::MemoryLog log;
+    zenvor::browser::BrowserWebView view(log);
+    view.load("https://main.example/login");
+    view.loaded(0, "https://main.example/login");
+    view.loaded(0, "https://main.example/start");
+    SetPageCanGoBack(true);
+    EXPECT_TRUE(view.canGoBack()) << "the frame's own answer";
+    view.clearHistory();
+    EXPECT_FALSE(view.canGoBack()) << "the sign-in pages lie behind";
+    view.loaded(0, "https://main.example/tests");
+    EXPECT_TRUE(view.canGoBack()) << "back to the start page";
+    view.goBack();
+    view.loaded(0, "https://main.example/start");
+    EXPECT_FALSE(view.canGoBack()) << "and no further";
+    SetPageCanGoBack(false);
 }
 
 }  // namespace

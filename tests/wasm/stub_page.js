@@ -12,7 +12,8 @@ Module.platform = {
   prefGet: (k) => (k in Module.platform.prefs ? Module.platform.prefs[k] : null),
   prefSet: (k, v) => { Module.platform.prefs[k] = v; },
   prefRemove: (k) => { delete Module.platform.prefs[k]; },
-  webCanGoBack: () => false,
+  canGoBack: false,
+  webCanGoBack: () => Module.platform.canGoBack,
 };
 for (const name of ["cameraOpen", "cameraPause", "cameraTorch", "cameraClose", "httpSend", "httpCancel",
                     "credentialSet", "credentialRemove", "persist", "vibrate", "keepAwake", "openUrl", "quit",

@@ -155,3 +155,49 @@ TEST_F(WebScreen, BackKeyGoesBackThenAsksToQuit) {
 
 }  // namespace
 }  // namespace zenvor::web::test
+
+namespace zenvor::web::test {
+namespace {
+
+// After a sign-in the pages that led to it lie behind: back from the start page asks
+// the exit question, by the password form (whose sent page would be sent again) or by
+// the stored token (whose page would pass through to the start page again).
+TEST_F(WebScreen, BackFromTheStartPageAfterASignInAsksToQuit) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const std::string form = std::string(kMain) + "/login_mobile.php";
+    for (const Case& c : {Case{"password", "zenvor://login?location=%2Fanasayfa.php&token=t&remember=0"},
+                          Case{"token", "zenvor://login2"}}) {
+        SCOPED_TRACE(c.name);
+        open();
+        view().navigate(form);  // the form sent: its answer page says "login"
+        view().navigate(c.message, form);
+        view().events.pageFinished(200, form);  // the answer page finishing late changes nothing
+        EXPECT_EQ(view().clears, 0);
+        // The password's start page is loaded by the screen, the token's by the page.
+        if (std::string(c.name) == "token") view().navigate(std::string(kMain) + "/anasayfa.php");
+        view().finishLoading();  // the start page
+        EXPECT_EQ(view().clears, 1);
+        EXPECT_EQ(view().history, std::vector<std::string>{std::string(kMain) + "/anasayfa.php"});
+
+        engine().backKey();
+        EXPECT_TRUE(screen().cgCikis->shown());
+        EXPECT_FALSE(view().shown);
+        // The question stands alone: no loading cover, no status line under it.
+        EXPECT_FALSE(screen().cgPanel->active);
+        EXPECT_FALSE(screen().debugui->active);
+        engine().backKey();  // back again: to the page
+        EXPECT_TRUE(view().shown);
+        EXPECT_TRUE(screen().cgPanel->active);
+        EXPECT_TRUE(screen().debugui->active);
+        // A later page does not start the history again.
+        view().navigate(std::string(kMain) + "/sonuclar.php");
+        view().finishLoading();
+        EXPECT_EQ(view().clears, 1);
+    }
+}
+
+}  // namespace
+}  // namespace zenvor::web::test

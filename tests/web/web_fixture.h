@@ -31,7 +31,7 @@ protected:
         settings.mainUrl = kMain;
         settings.institutionCode = "12345";
         ResetMyData(settings);
-        RegisterWebScene(host.registry);
+        RegisterWebScene(host.registry, nullptr);
         host.registry.add<Stub>("qr_cam");
         host.registry.add<Stub>("optik_oku");
         host.registry.add<Stub>("menu");

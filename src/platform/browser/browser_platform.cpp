@@ -83,8 +83,8 @@ Services BrowserPlatform::services() {
     Services s{log,    clock, random, *preferences, device, &networkSwitch, &settings, camera,
                Assets(config.assetsFolder), config.dataFolder, nullptr, MakeBrowserWebViewFactory(log),
                &push, &networkSwitch};
-    if (!outbox) outbox = std::make_unique<scan::OutboxService>(s);
-    scan::AttachOutbox(s, *outbox);
+    if (!outbox) outbox = std::make_unique<outbox::OutboxService>(s);
+    outbox::AttachOutbox(s, *outbox);
     return s;
 }
 

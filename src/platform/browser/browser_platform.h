@@ -15,7 +15,7 @@
 #include "platform/stores/system_clock.h"
 #include "platform/stores/system_random.h"
 #include "platform/stores/user_folders.h"
-#include "scan/screen/outbox_service.h"
+#include "outbox/outbox_service.h"
 #include "state/settings.h"
 
 namespace zenvor::browser {
@@ -50,7 +50,7 @@ public:
     BrowserDevice device;
     InstallationPushClient installationPush{*preferences, random};
     BrowserPushClient push{installationPush};  // the browser's push service, else the stand-in
-    std::unique_ptr<scan::OutboxService> outbox;
+    std::unique_ptr<outbox::OutboxService> outbox;  // one per page: none sent twice at once
 };
 
 // Looks names up in the start's env only: the page has no process environment.

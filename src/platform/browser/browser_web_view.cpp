@@ -47,11 +47,28 @@ void BrowserWebView::hide(double transitionSeconds) {
     page::webHide(id_, transitionSeconds);
 }
 
-bool BrowserWebView::canGoBack() const { return page::webCanGoBack(id_); }
+bool BrowserWebView::canGoBack() const {
+    if (cleared_ && beyondClear_ == 0) return false;
+    return page::webCanGoBack(id_);
+}
 
-void BrowserWebView::goBack() { page::webBack(id_); }
+void BrowserWebView::goBack() {
+    backPending_ = true;
+    page::webBack(id_);
+}
+
+void BrowserWebView::clearHistory() {
+    cleared_ = true;
+    beyondClear_ = 0;
+}
 
 void BrowserWebView::loaded(int status, const std::string& url) {
+    if (backPending_) {
+        backPending_ = false;
+        if (beyondClear_ > 0) --beyondClear_;
+    } else if (cleared_) {
+        ++beyondClear_;
+    }
     log_.info("web view: page finished with status " + std::to_string(status) + ": " + UrlOrigin(url));
     if (events_.pageFinished) events_.pageFinished(status, url);
 }

@@ -29,6 +29,9 @@ public:
     bool visible() const override { return visible_; }
     bool canGoBack() const override;
     void goBack() override;
+    // The frame's history cannot be cleared from outside: from here on, back stops at
+    // the page shown now (the pages loaded since are counted).
+    void clearHistory() override;
 
     // The page's side (exports.cpp), run in a frame.
     void loaded(int status, const std::string& url);
@@ -42,6 +45,9 @@ private:
     int id_ = 0;
     bool visible_ = false;
     std::string shown_;  // the address last loaded
+    bool cleared_ = false;
+    int beyondClear_ = 0;      // pages the user went on to since the history was cleared
+    bool backPending_ = false;  // the next page loaded is one back, not one on
 };
 
 // Web views for the scenes that ask for one.

@@ -94,15 +94,18 @@ void RegisterMessageScheme() {
 
 class QtWebView::Page final : public QWebEnginePage {
 public:
-    Page(QObject* parent, Log& log, MessageSink sink)
-        : QWebEnginePage(parent), log_(log), sink_(std::move(sink)) {
+    Page(QObject* parent, Log& log, MessageSink sink, std::function<void(bool)> navigating)
+        : QWebEnginePage(parent), log_(log), sink_(std::move(sink)), navigating_(std::move(navigating)) {
         MessageSchemeHandler::On(*profile());
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         const QString scheme = url.scheme().toLower();
-        if (scheme == "http" || scheme == "https") return true;
+        if (scheme == "http" || scheme == "https") {
+            if (isMainFrame && navigating_) navigating_(type == NavigationTypeFormSubmitted);
+            return true;
+        }
         if (scheme != kScheme) {
             log_.error("web view: navigation to " + SchemeOnly(url) + " refused");
             return false;
@@ -118,11 +121,15 @@ protected:
 
 public:
     // The web view is gone; the page may outlive it until the event loop deletes it.
-    void detach() { sink_ = nullptr; }
+    void detach() {
+        sink_ = nullptr;
+        navigating_ = nullptr;
+    }
 
 private:
     Log& log_;
     MessageSink sink_;
+    std::function<void(bool formSent)> navigating_;  // a top-frame http(s) navigation starts
 };
 
 // Keeps the view on its frame when the window is resized.
@@ -146,9 +153,9 @@ QtWebView::QtWebView(QWidget& parent, const Device& device, Log& log)
     // object even while Qt still holds the view.
     resizeWatch_ = std::make_unique<ResizeWatch>([this] { place(); });
     view_ = new QWebEngineView(&parent);
-    page_ = new Page(view_, log_, [this](const QUrl& url, const QUrl& initiator) {
-        messageArrived(url, initiator);
-    });
+    page_ = new Page(
+        view_, log_, [this](const QUrl& url, const QUrl& initiator) { messageArrived(url, initiator); },
+        [this](bool formSent) { formSent_ = formSent; });
     view_->setPage(page_);
     // Qt asks acceptNavigationRequest about an unknown scheme only under this
     // policy; that answer refuses (and logs) every scheme but http, https and
@@ -165,6 +172,8 @@ QtWebView::QtWebView(QWidget& parent, const Device& device, Log& log)
                              status = info.errorCode();
                          else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
                              status = 200;
+                         // A page that failed with no HTTP status is the view's own error page.
+                         notePage(status == 0 && info.status() == QWebEngineLoadingInfo::LoadFailedStatus);
                          loadingChanged(status);
                      });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), view_);
@@ -228,10 +237,36 @@ void QtWebView::hide(double) {
 
 bool QtWebView::visible() const { return view_ && view_->isVisible(); }
 
-bool QtWebView::canGoBack() const { return view_ && view_->history()->canGoBack(); }
+void QtWebView::notePage(bool failedWithoutAPage) {
+    if (!view_) return;
+    const int entry = view_->history()->currentItemIndex();
+    if (formSent_ || failedWithoutAPage)
+        passOver_.insert(entry);
+    else
+        passOver_.erase(entry);
+    formSent_ = false;
+}
+
+int QtWebView::backTarget() const {
+    if (!view_) return -1;
+    for (int entry = view_->history()->currentItemIndex() - 1; entry >= 0; --entry)
+        if (passOver_.count(entry) == 0) return entry;
+    return -1;
+}
+
+bool QtWebView::canGoBack() const { return backTarget() >= 0; }
 
 void QtWebView::goBack() {
-    if (view_) view_->back();
+    const int entry = backTarget();
+    if (entry < 0) return;
+    QWebEngineHistory* history = view_->history();
+    history->goToItem(history->itemAt(entry));
+}
+
+void QtWebView::clearHistory() {
+    if (!view_) return;
+    view_->history()->clear();
+    passOver_.clear();
 }
 
 // Escape inside the page: one page back, else ask whether to close.

@@ -7,6 +7,7 @@
 // document is on the top page's own site (a frame inside it could be any site).
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <QPointer>
 #include <QWebEngineView>
@@ -33,6 +34,7 @@ public:
     bool visible() const override;
     bool canGoBack() const override;
     void goBack() override;
+    void clearHistory() override;
 
     QWebEngineView* view() const { return view_; }
 
@@ -43,6 +45,10 @@ private:
     void backKey();
     void messageArrived(const QUrl& url, const QUrl& initiator);
     void loadingChanged(int status);
+    // A page finished: whether back may return to its history entry.
+    void notePage(bool failedWithoutAPage);
+    // The nearest earlier history entry back may return to; -1 when none.
+    int backTarget() const;
 
     QPointer<QWidget> parent_;
     const Device& device_;
@@ -52,6 +58,11 @@ private:
     std::unique_ptr<ResizeWatch> resizeWatch_;
     Events events_;
     QRect frame_;  // screen pixels; empty: the whole parent
+    // History entries back passes over: pages that a form led to (back would send the
+    // form again, or show the browser's "Confirm Form Resubmission") and the view's own
+    // error pages. By index in the view's history.
+    std::set<int> passOver_;
+    bool formSent_ = false;  // the navigation under way was sent by a form
 };
 
 // Registers zenvor:// with Qt WebEngine as the application's own scheme. Call once,

@@ -32,6 +32,7 @@ void Engine::applyPendingLoad() {
     // The old scene goes first, with every routine it started.
     if (scene_) scene_->stopAllRoutines();
     scene_.reset();
+    trail_.moved(sceneName_, name);
     sceneName_ = name;
     started_ = false;
     scene_ = registry_.make(name, services_);

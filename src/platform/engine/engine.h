@@ -21,6 +21,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_host.h"
 #include "platform/engine/scene_registry.h"
+#include "platform/engine/scene_trail.h"
 #include "platform/engine/services.h"
 
 namespace zenvor {
@@ -39,6 +40,8 @@ public:
     void loadScene(std::string name) override;
     const FrameTime& frameTime() const override { return time_; }
     bool hasScene(std::string_view name) const override { return registry_.has(name); }
+    std::optional<std::string> cameFrom() const override { return trail_.cameFrom(); }
+    const SceneTrail& trail() const { return trail_; }
 
     // One frame of `frameSeconds`.
     void step(double frameSeconds);
@@ -76,6 +79,7 @@ private:
     FrameTime time_;
     std::unique_ptr<Scene> scene_;
     std::string sceneName_;
+    SceneTrail trail_;
     bool started_ = false;
     std::optional<std::string> pending_;
     int failures_ = 0;

@@ -90,4 +90,16 @@ void Scene::loadScene(std::string name) {
     services_.host->loadScene(std::move(name));
 }
 
+std::optional<std::string> Scene::cameFrom() const {
+    if (services_.host == nullptr) return std::nullopt;
+    return services_.host->cameFrom();
+}
+
+bool Scene::goBack() {
+    const std::optional<std::string> from = cameFrom();
+    if (!from) return false;
+    loadScene(*from);
+    return true;
+}
+
 }  // namespace zenvor

@@ -83,6 +83,11 @@ protected:
     const nlohmann::json& values() const { return layout_.values; }
     // Replaces this scene at the end of the frame.
     void loadScene(std::string name);
+    // Loads the scene the user came from, as the back key does on a phone; false (and
+    // nothing loaded) on the first scene.
+    bool goBack();
+    // The scene the user came from; none on the first scene or outside an engine.
+    std::optional<std::string> cameFrom() const;
 
     const Services& services() const { return services_; }
     Log& log() const { return services_.log; }

@@ -1,5 +1,6 @@
 #pragma once
 // What a scene may ask of the engine that runs it.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ public:
     virtual const FrameTime& frameTime() const = 0;
     // Whether this build has a scene by that name.
     virtual bool hasScene(std::string_view name) const = 0;
+    // The scene the user came to the current one from (see SceneTrail); none on the first.
+    virtual std::optional<std::string> cameFrom() const = 0;
 };
 
 }  // namespace zenvor

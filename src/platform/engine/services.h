@@ -20,9 +20,6 @@ namespace zenvor {
 
 class SceneHost;
 struct Settings;  // the configuration (state/settings.h); scenes above the engine read it
-namespace scan {
-class OutboxService;  // results waiting to be sent (scan/screen/outbox_service.h)
-}
 
 // Opens a camera source with the scene's requested settings; may return nullptr
 // when the platform has no camera.
@@ -43,7 +40,6 @@ struct Services {
     WebViewFactory webView;           // empty: no embedded web view on this platform
     PushClient* push = nullptr;       // nullptr: no push-messaging client
     const NetworkStatus* network = nullptr;  // nullptr: taken as always reachable
-    scan::OutboxService* outbox = nullptr;   // nullptr: a result not sent is not kept
     // The application's own work of each frame, run by the engine whatever the scene
     // (after the HTTP client's poll); empty: none.
     std::function<void()> everyFrame = {};

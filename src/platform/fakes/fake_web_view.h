@@ -41,6 +41,11 @@ public:
         if (canGoBack()) history.pop_back();
     }
 
+    void clearHistory() override {
+        ++clears;
+        if (history.size() > 1) history.erase(history.begin(), history.end() - 1);
+    }
+
     // The page now shown; empty before the first load.
     std::string currentUrl() const { return history.empty() ? std::string() : history.back(); }
 
@@ -74,6 +79,7 @@ public:
     bool shown = false;
     double lastTransition = -1;
     int backs = 0;
+    int clears = 0;
     std::function<void(FakeWebView*)> onDestroyed;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // Everything a screen test needs around an engine: in-memory log, preferences,
 // fixed clock, scripted random source, headless device, a scene registry, and
-// optional HTTP client, camera factory and outbox the test sets before start().
+// optional HTTP client, camera factory and per-frame work the test sets before start().
 #include <memory>
 #include <string>
 
@@ -30,14 +30,13 @@ public:
     const Settings* settings = nullptr;
     Assets assets;
     std::filesystem::path dataFolder;
-    scan::OutboxService* outbox = nullptr;
     std::function<void()> everyFrame;
     SceneRegistry registry;
 
     Services services() {
         return Services{log,    clock,      random,  preferences, device, http,   settings,
                         camera, assets, dataFolder, nullptr, webView, push,   network,
-                        outbox, everyFrame};
+                        everyFrame};
     }
 
     // Makes the engine with the registry as it is now, loads `scene` and steps one

@@ -27,7 +27,7 @@ void optikSource::registerHandlers() {
     handle("hesapla", [this] { loadScene("hesapla"); });
     handle("gohome", [this] { loadScene("optikformders"); });
     // The way back names a menu this build may lack: then back to the test picker.
-    handle("goback", [this] { loadScene(hasScene("YgsOptikokuma") ? "YgsOptikokuma" : "testler"); });
+    handle("goback", [this] { goback(); });
     handle("AddNewElement", [this] { loadScene("ogretmen"); });
     handle("SecenekA", [this] { onRow(&optikitem::SecenekA); });
     handle("SecenekB", [this] { onRow(&optikitem::SecenekB); });
@@ -37,6 +37,12 @@ void optikSource::registerHandlers() {
     handle("OnRemoveItem", [this] { OnRemoveItem(); });
     handle("OnClickItem", [] {});
     handle("EndEdit", [] {});
+}
+
+void optikSource::goback() { loadScene(hasScene("YgsOptikokuma") ? "YgsOptikokuma" : "testler"); }
+
+void optikSource::onBackKey() {
+    if (!goBack()) goback();
 }
 
 void optikSource::start() {

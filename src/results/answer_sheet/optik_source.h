@@ -31,6 +31,9 @@ public:
     // Looks up mydata.secilenTestNo into mydata.test, shows the book and the test, and
     // builds an empty sheet.
     void start() override;
+    // Back to the screen the user came from (the test picker), else as "goback".
+    void onBackKey() override;
+    void goback();
 
     // Removes the old rows, then one blank answer and one row per letter of the key;
     // the caller has emptied the answer list. A test not in the catalogue gets no rows.

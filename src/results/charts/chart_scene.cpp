@@ -39,6 +39,7 @@ void grafik::start() {
     txtIlKatilim->text = v.ilKatilim;
     txtIlceKatilim->text = v.ilceKatilim;
     txtSoruSayisi->text = v.soruSayisi;
+    setText("ortalamaBaslik", v.ortalamaBaslik);
     txtDogru->text = v.dogru;
     txtYanlis->text = v.yanlis;
     txtBos->text = v.bos;
@@ -55,6 +56,10 @@ void grafik::start() {
 }
 
 void grafik::geri() { loadScene("sonuc"); }
+
+void grafik::onBackKey() {
+    if (!goBack()) geri();
+}
 
 void RegisterChartScene(SceneRegistry& registry) { registry.add<grafik>(kSceneName); }
 

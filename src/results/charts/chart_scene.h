@@ -13,6 +13,8 @@ public:
     explicit grafik(const Services& services);
 
     void start() override;
+    // Back to the screen the user came from (the review or the score calculator), else as "geri".
+    void onBackKey() override;
     // Back to the result review.
     void geri();
 

@@ -47,6 +47,8 @@ ChartValues ComputeChart(const Test* test, std::int32_t dogru, std::int32_t yanl
     v.ilOrtalama = TwoDecimals(figures.ilOrtalama);
     v.ilceOrtalama = TwoDecimals(figures.ilceOrtalama);
     v.soruSayisi = std::to_string(n);
+    // The figures are nets; the bars show them against the question count.
+    v.ortalamaBaslik = n > 0 ? "Ortalama netler (" + v.soruSayisi + " soru üzerinden)" : "Ortalama netler";
     v.dogru = std::to_string(dogru);
     v.yanlis = std::to_string(yanlis);
     v.bos = std::to_string(bos);

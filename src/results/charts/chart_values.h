@@ -18,6 +18,7 @@ struct ChartValues {
     std::string ilOrtalama;
     std::string ilceOrtalama;
     std::string soruSayisi;      // length of the key
+    std::string ortalamaBaslik;  // the averages' heading: nets, out of how many questions
     std::string dogru;           // counts in decimal
     std::string yanlis;
     std::string bos;

@@ -3,7 +3,6 @@
 #include "catalogue/database_location.h"
 #include "catalogue/guarded_lookup.h"
 #include "results/reports/report_list.h"
-#include "scan/screen/outbox_service.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 
@@ -15,9 +14,11 @@ constexpr std::string_view kDeletePath = "/vantrel/api.php?action=sonuclari_sil"
 
 }  // namespace
 
-raporal::raporal(const Services& services, DatabaseOptions database)
+raporal::raporal(const Services& services, DatabaseOptions database,
+                 const outbox::OutboxService* outbox)
     : Scene(services),
       db2(std::move(database), services.log),
+      outbox_(outbox),
       settings_(services.settings != nullptr ? *services.settings : Settings{}) {
     useLayout(kSceneName);
     gridLayout = &widget<ListGrid>("gridLayout");
@@ -54,7 +55,7 @@ void raporal::update(double) {
         showStatus(status_);
 }
 
-int raporal::waitingNow() const { return services().outbox != nullptr ? services().outbox->waiting() : 0; }
+int raporal::waitingNow() const { return outbox_ != nullptr ? outbox_->waiting() : 0; }
 
 void raporal::showStatus(std::string base) {
     status_ = std::move(base);
@@ -79,9 +80,9 @@ void raporal::sonucSil() {
                  Kind::Other);
 }
 
-void raporal::excelListe() { startRequest(settings_.excelExportUrl, Kind::Other); }
+void raporal::excelListe() { startRequest(settings_.excelExportUrl, Kind::Export); }
 
-void raporal::pdfListe() { startRequest(settings_.pdfExportUrl, Kind::Other); }
+void raporal::pdfListe() { startRequest(settings_.pdfExportUrl, Kind::Export); }
 
 void raporal::startRequest(const std::string& url, Kind kind) {
     // The waiting state switches opacity and input apart.
@@ -95,16 +96,18 @@ void raporal::startRequest(const std::string& url, Kind kind) {
         onFailure("no HTTP client on this platform");
         return;
     }
-    startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}})));
+    startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}}), kind));
 }
 
-Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call) {
+Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind) {
     const HttpResponse response = co_await request(std::move(call));
-    listOut_ = false;
-    if (RequestSucceeded(response))
-        onAnswer(response.body);
-    else
+    if (kind == Kind::List) listOut_ = false;
+    if (!RequestSucceeded(response))
         onFailure(response.error);
+    else if (kind == Kind::Export)
+        onExportAsked();
+    else
+        onAnswer(response.body);
     if (listAgain_) {
         listAgain_ = false;
         sonuclariGetir();
@@ -128,6 +131,14 @@ void raporal::onAnswer(const std::string& body) {
     pdfbtn->blocksInput = true;
     pdfbtn->opacity = 1;
     InitializeList();
+}
+
+void raporal::onExportAsked() {
+    log().info("export asked for");
+    imgWait->opacity = 0;
+    pdfbtn->blocksInput = true;
+    pdfbtn->opacity = 1;
+    showStatus(std::string(kStatusExportAsked));
 }
 
 void raporal::onFailure(const std::string& error) {
@@ -199,10 +210,17 @@ void raporal::panelKapat() { panel->hide(); }
 
 void raporal::clickBtnGeri() { loadScene("menu"); }
 
-void RegisterReportsScene(SceneRegistry& registry) {
-    registry.add(std::string(raporal::kSceneName), [](const Services& services) {
-        return std::make_unique<raporal>(
-            services, CatalogueDatabase(services));
+void raporal::onBackKey() {
+    if (panel != nullptr && panel->shown()) {
+        panelKapat();
+    } else if (!goBack()) {
+        clickBtnGeri();
+    }
+}
+
+void RegisterReportsScene(SceneRegistry& registry, const outbox::OutboxService* outbox) {
+    registry.add(std::string(raporal::kSceneName), [outbox](const Services& services) {
+        return std::make_unique<raporal>(services, CatalogueDatabase(services), outbox);
     });
 }
 

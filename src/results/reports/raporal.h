@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/database_manager.h"
+#include "outbox/outbox_service.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
@@ -20,6 +21,9 @@ namespace zenvor::reports {
 // Shown in txtDurum whenever a request of the screen starts.
 inline constexpr std::string_view kStatusWaiting =
     "Lütfen bekleyin.\nDosyanız hazır olduğunda otomatik olarak indirilecektir.";
+// Stays in txtDurum once an export has been asked for: the file comes later.
+inline constexpr std::string_view kStatusExportAsked =
+    "Dosyanız hazır olduğunda otomatik olarak indirilecektir.";
 // Shown in txtDurum when a request fails.
 inline constexpr std::string_view kStatusFailed = "Bir hata oluştu";
 // Width of the scrolled content, whatever the number of rows.
@@ -39,10 +43,13 @@ class raporal final : public Scene {
 public:
     static constexpr std::string_view kSceneName = "raporal";
 
-    raporal(const Services& services, DatabaseOptions database);
+    // `outbox`: the application's, whose count the status line follows; nullptr: none.
+    raporal(const Services& services, DatabaseOptions database, const outbox::OutboxService* outbox);
 
     // Each visit fetches the list again.
     void start() override;
+    // Closes the details panel; else back to the screen the user came from, else home.
+    void onBackKey() override;
     // Follows the outbox: says how many results wait, and fetches the list again
     // when one of them has been sent.
     void update(double frameSeconds) override;
@@ -74,17 +81,20 @@ public:
     std::vector<rapor_item> rows;
 
 private:
-    enum class Kind { List, Other };
+    // An export's answer is the file on its way, not a list: its message stays.
+    enum class Kind { List, Other, Export };
     // Shows the waiting state, logs the address and sends the GET.
     void startRequest(const std::string& url, Kind kind);
-    Routine WaitForRequest(std::shared_ptr<HttpCall> call);
+    Routine WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind);
     void onAnswer(const std::string& body);
     void onFailure(const std::string& error);
+    void onExportAsked();
     void setUpRow(Widget& row);
     // The status line: `base` and, when results wait in the outbox, how many.
     void showStatus(std::string base);
     int waitingNow() const;
 
+    const outbox::OutboxService* outbox_;
     Settings settings_;  // server and export addresses
     std::string status_;     // the status line without the waiting count
     int waitingShown_ = 0;   // the outbox's count the status line shows
@@ -92,8 +102,8 @@ private:
     bool listAgain_ = false; // a result was sent while the list was out: fetch it again
 };
 
-// Registers "raporal" over the application's catalogue database.
-void RegisterReportsScene(SceneRegistry& registry);
+// Registers "raporal" over the application's catalogue database, following `outbox`.
+void RegisterReportsScene(SceneRegistry& registry, const outbox::OutboxService* outbox);
 
 }  // namespace zenvor::reports
 

@@ -130,6 +130,10 @@ void optikSourceSonuc::hesapla() {
 
 void optikSourceSonuc::goback() { loadScene("menu"); }
 
+void optikSourceSonuc::onBackKey() {
+    if (!goBack()) goback();
+}
+
 optikitemSonuc* optikSourceSonuc::row(int index) {
     auto it = rows_.find(index);
     return it == rows_.end() ? nullptr : it->second.get();

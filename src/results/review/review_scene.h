@@ -26,6 +26,8 @@ public:
     ~optikSourceSonuc() override;
 
     void start() override;
+    // Back to the screen the user came from, else as "goback" (home).
+    void onBackKey() override;
 
     void InitializeList();
     void ClearOldElement();

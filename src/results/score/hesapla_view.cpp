@@ -46,6 +46,9 @@ hesaplaView::hesaplaView(const Services& services)
 void hesaplaView::start() {
     const Services& s = services();
     uid_ = GetUniqueID(s.preferences, s.clock, s.random, s.log);
+    dogru = mydata().dogru;
+    yanlis = mydata().yanlis;
+    bos = mydata().bos;
     txtdogru->text = CountsLine(dogru, yanlis, bos);
     setText("emptyState", dogru + yanlis + bos > 0 ? "" : texts::kNoResultYet);
     ClearOldElement();
@@ -80,6 +83,10 @@ void hesaplaView::gohome() {
     const std::string wanted = mydata().Ogrenci ? "MainMenu" : "YgsOptikokuma";
     // A build without either menu goes home.
     loadScene(hasScene(wanted) ? wanted : "menu");
+}
+
+void hesaplaView::onBackKey() {
+    if (!goBack()) gohome();
 }
 
 void hesaplaView::gografik() { loadScene("grafik"); }

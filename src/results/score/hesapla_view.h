@@ -31,6 +31,8 @@ public:
 
     // Fixes the device identifier, shows the counts, clears the rows and asks for the score.
     void start() override;
+    // Back to the screen the user came from, else as "gohome".
+    void onBackKey() override;
 
     void SetScore();
     void ClearOldElement();
@@ -47,7 +49,8 @@ public:
     Label* txtdogru = nullptr;
     Label* txtyanlis = nullptr;
     Label* txtbos = nullptr;
-    // The counts shown and sent; nothing in the system fills them.
+    // The counts shown and sent: those of the last result the review graded (all 0
+    // before any), so that the score asked for is the student's own.
     std::int32_t dogru = 0;
     std::int32_t yanlis = 0;
     std::int32_t bos = 0;

@@ -67,6 +67,16 @@ void gettime::GeriButton() {
 
 void gettime::CikisOnay() { loadScene("menu"); }
 
+void gettime::onBackKey() {
+    if (cgBitirme->shown()) {
+        isBitirVazgec();
+    } else if (cgCikis->shown()) {
+        CikisVazgec();
+    } else {
+        GeriButton();
+    }
+}
+
 void gettime::CikisVazgec() {
     cgCikis->hide();
     timeStarted = false;

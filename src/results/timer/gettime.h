@@ -34,6 +34,9 @@ public:
 
     // While running: adds the frame's duration and shows the elapsed time.
     void update(double frameSeconds) override;
+    // The back key asks first, as the back button does; with a question shown it
+    // answers "stay".
+    void onBackKey() override;
 
     void timerStart();
     // Stops and opens the result review.

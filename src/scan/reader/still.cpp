@@ -1,5 +1,7 @@
 #include "scan/reader/still.h"
 
+#include <algorithm>
+
 #include <opencv2/imgproc.hpp>
 
 #include "scan/reader/marks.h"
@@ -58,6 +60,8 @@ SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
         search.c1 = rung.c1, search.c2 = rung.c2, search.b = rung.b;
         return ReadSheet(rgbaFrame, search);
     }
+    // A copy so small it would have no pixels has no marks either.
+    if (std::min(rgbaFrame.cols, rgbaFrame.rows) * rung.scale < 1) return ReadSheetFromMarks(rgbaFrame, {}, options);
     cv::Mat copy;
     // Halving by area averages noise away at little cost; other factors interpolate.
     cv::resize(rgbaFrame, copy, cv::Size(), rung.scale, rung.scale,

@@ -8,7 +8,7 @@ namespace zenvor::scan {
 
 namespace {
 
-int Waiting(const OutboxService* outbox) { return outbox != nullptr ? outbox->waiting() : 0; }
+int Waiting(const outbox::OutboxService* outbox) { return outbox != nullptr ? outbox->waiting() : 0; }
 
 }  // namespace
 
@@ -22,14 +22,14 @@ void ScanManager::FollowWaitingUploads() {
     if (Waiting(outbox()) != shownWaiting_) ShowWaitingUploads();
 }
 
-std::optional<PendingUpload> ScanManager::OwnUpload() {
+std::optional<outbox::PendingUpload> ScanManager::OwnUpload() {
     if (outbox() == nullptr) return std::nullopt;
     if (ownUpload_)
         if (auto kept = outbox()->find(*ownUpload_)) return kept;
     // A first send, or the earlier entry was sent meanwhile: an entry under the same
     // upload id, so the server answers it with what it stored and keeps one.
-    const ResultUpload result{dogru, yanlis, bos, net, puan, ogrenci_cevaplari, ogrenci_no};
-    std::optional<PendingUpload> added = outbox()->add(mydata().qr, result, ownUploadId_);
+    const outbox::ResultUpload result{dogru, yanlis, bos, net, puan, ogrenci_cevaplari, ogrenci_no};
+    std::optional<outbox::PendingUpload> added = outbox()->add(mydata().qr, result, ownUploadId_);
     if (added) {
         ownUpload_ = added->id;
         ownUploadId_ = added->uploadId;
@@ -37,7 +37,7 @@ std::optional<PendingUpload> ScanManager::OwnUpload() {
     return added;
 }
 
-void ScanManager::SettleOwnUpload(const UploadReply& reply, const HttpResponse& response) {
+void ScanManager::SettleOwnUpload(const outbox::UploadReply& reply, const HttpResponse& response) {
     if (outbox() == nullptr || !ownUpload_) return;
     outbox()->settle(*ownUpload_, reply, response);
     ownUploadOut_ = false;

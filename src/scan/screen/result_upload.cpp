@@ -1,6 +1,6 @@
 #include "platform/engine/routine.h"
 #include "scan/screen/scan_manager.h"
-#include "scan/screen/upload_request.h"
+#include "outbox/upload_request.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 
@@ -16,12 +16,12 @@ void ScanManager::sendResult() {
 Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, double puan,
                                     std::string ogrenci_cevaplari, std::string ogrenci_no) {
     const std::string token = services().preferences.get("token").value_or("");
-    HttpRequest req = BuildResultUpload(
+    HttpRequest req = outbox::BuildResultUpload(
         mydata().mainUrl + mydata().apiUrl, token, mydata().qr,
-        ResultUpload{dogru, yanlis, bos, net, puan, std::move(ogrenci_cevaplari),
+        outbox::ResultUpload{dogru, yanlis, bos, net, puan, std::move(ogrenci_cevaplari),
                      std::move(ogrenci_no)});
     // Kept in the outbox until answered; its upload id makes a resend store once.
-    const std::optional<PendingUpload> kept = OwnUpload();
+    const std::optional<outbox::PendingUpload> kept = OwnUpload();
     if (kept) {
         req.parts.push_back({"upload_id", kept->uploadId});
         outbox()->hold(kept->id);
@@ -38,30 +38,30 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
         response = co_await request(call);
     }
 
-    const UploadReply reply = InterpretUploadReply(response);
+    const outbox::UploadReply reply = outbox::InterpretUploadReply(response);
     if (kept) SettleOwnUpload(reply, response);
     cgLoadingImage->opacity = 0;
     switch (reply.outcome) {
-        case UploadReply::Outcome::Failed:
+        case outbox::UploadReply::Outcome::Failed:
             log().error(response.error);
             txtLoading->text = kept ? reply.message + "\n" + texts::kKeptForLater : reply.message;
             raporalBtn->hide();
             yenioptikBtn->show();
             offerAgainOnClose_ = true;
             break;
-        case UploadReply::Outcome::Stored:
+        case outbox::UploadReply::Outcome::Stored:
             log().info("POST successful!");
             log().info(response.body);
             txtLoading->text = reply.message;
             raporalBtn->show();
             yenioptikBtn->show();
             break;
-        case UploadReply::Outcome::Refused:
-        case UploadReply::Outcome::Unexpected:
+        case outbox::UploadReply::Outcome::Refused:
+        case outbox::UploadReply::Outcome::Unexpected:
             // A reply the screen cannot read is offered again like a refusal.
             log().info("POST successful!");
             log().info(response.body);
-            if (reply.outcome == UploadReply::Outcome::Unexpected)
+            if (reply.outcome == outbox::UploadReply::Outcome::Unexpected)
                 log().error("JsonVeriGetir2: unexpected reply");
             txtLoading->text = reply.message;
             offerAgainOnClose_ = true;

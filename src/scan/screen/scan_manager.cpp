@@ -25,9 +25,20 @@ constexpr double kResultPictureHeight = 570;
 // Form-size names of the four tuning sets, in the layout's order.
 constexpr std::array<std::string_view, 4> kFormSizes{"A5", "A4", "S20", "S15"};
 
+// Answers as read, in groups of five: a letter, "-" for none, "*" for two or more.
+std::string AnswersInFives(const std::string& answers) {
+    std::string out;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (i > 0 && i % 5 == 0) out += ' ';
+        out += answers[i] == ' ' ? '-' : answers[i];
+    }
+    return out;
+}
+
 }  // namespace
 
-ScanManager::ScanManager(const Services& services) : Scene(services) {
+ScanManager::ScanManager(const Services& services, outbox::OutboxService* outbox)
+    : Scene(services), outbox_(outbox) {
     useLayout(kSceneName);
     bindLayout();
     readValues();
@@ -35,6 +46,7 @@ ScanManager::ScanManager(const Services& services) : Scene(services) {
     handle("GeriBtn", [this] { GeriBtn(); });
     handle("sonucGoster", [this] { sonucGoster(); });
     handle("raporal", [this] { raporal(); });
+    handle("qrOku", [this] { qrOku(); });
     handle("sendResult", [this] { sendResult(); });
     handle("openPanel", [this] { openPanel(); });
     handle("closePanel", [this] { closePanel(); });
@@ -60,6 +72,8 @@ void ScanManager::bindLayout() {
     ogrencino = &widget<Label>("ogrencino");
     incelemeText = &widget<Label>("incelemeText");
     sonucPanel = &widget<Group>("sonucPanel");
+    gonderButton = &widget<Button>("gonderButton");
+    qrOkuButton = &widget<Button>("qrOkuButton");
     raporalBtn = &widget<Group>("raporalBtn");
     yenioptikBtn = &widget<Group>("yenioptikBtn");
     errorImage = &widget<Group>("errorImage");
@@ -252,10 +266,7 @@ void ScanManager::ReadCorrectedSheet(const cv::Mat& warped) {
     if (cameraSource) cameraSource->stop();
     if (framePump_ && framePump_->camera()) framePump_->camera()->stop();
 
-    testbaslik->text = mydata().ftest.title1;
-    testadi->text = mydata().ftest.title2;
-    testsonuc->text = "Doğru:" + std::to_string(dogru) + " - Yanlış:" + std::to_string(yanlis) +
-                      " - Boş:" + std::to_string(bos);
+    ShowReading();
     ogrencino->text = "Öğrenci no:" + ogrenci_no;
     sonucPanel->show();
 
@@ -263,6 +274,22 @@ void ScanManager::ReadCorrectedSheet(const cv::Mat& warped) {
     ShowResult(resultPicture);
     log().info("OPTICAL KEY: " + scannedOpticKey);
     scanningIsFinished = true;
+}
+
+void ScanManager::ShowReading() {
+    const bool graded = !mydata().ftest.answers.empty();
+    gonderButton->active = graded;
+    qrOkuButton->active = !graded;
+    if (!graded) {
+        testbaslik->text = texts::kNoTestToGrade;
+        testadi->text = texts::kChooseTestByQr;
+        testsonuc->text = "Okunan: " + AnswersInFives(ogrenci_cevaplari);
+        return;
+    }
+    testbaslik->text = mydata().ftest.title1;
+    testadi->text = mydata().ftest.title2;
+    testsonuc->text = "Doğru:" + std::to_string(dogru) + " - Yanlış:" + std::to_string(yanlis) +
+                      " - Boş:" + std::to_string(bos);
 }
 
 void ScanManager::ShowResult(const cv::Mat& resultPicture) {
@@ -292,6 +319,21 @@ void ScanManager::YeniOptikOku() {
 void ScanManager::GeriBtn() {
     mydata().runner = mydata().locationUrl;
     loadScene("giris");
+}
+
+void ScanManager::qrOku() { loadScene("qr_cam"); }
+
+void ScanManager::onBackKey() {
+    if (cgPanel->shown()) {
+        closePanel();
+        return;
+    }
+    const std::optional<std::string> from = cameFrom();
+    if (!from || *from == "giris" || *from == "qr_cam") {
+        GeriBtn();
+    } else {
+        goBack();
+    }
 }
 
 void ScanManager::sonucGoster() {
@@ -324,7 +366,9 @@ Routine ScanManager::FIVEPOINT(cv::Mat outputMat, cv::Mat rgbaMat) {
 
 Routine ScanManager::CEVAPOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat) {
     const zenvor_test& test = mydata().ftest;
-    const AnswerReading r = ReadAnswers(layout, outputMat, rgbaMat, test.answers, test.type);
+    // Without a test every question of the form is read, and nothing graded.
+    const AnswerReading r = test.answers.empty() ? ReadAnswersUngraded(layout, outputMat, rgbaMat)
+                                                 : ReadAnswers(layout, outputMat, rgbaMat, test.answers, test.type);
     dogru = r.dogru;
     yanlis = r.yanlis;
     bos = r.bos;
@@ -351,8 +395,10 @@ Routine ScanManager::ONOOKU_Zvr(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[0
 Routine ScanManager::ONOOKU_Zvr30(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[1], o, r); }
 Routine ScanManager::ONOOKU_Zvr40(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[2], o, r); }
 
-void RegisterScanScene(SceneRegistry& registry) {
-    registry.add<ScanManager>(std::string(ScanManager::kSceneName));
+void RegisterScanScene(SceneRegistry& registry, outbox::OutboxService* outbox) {
+    registry.add(std::string(ScanManager::kSceneName), [outbox](const Services& services) {
+        return std::make_unique<ScanManager>(services, outbox);
+    });
 }
 
 }  // namespace zenvor::scan

@@ -21,8 +21,8 @@
 #include "scan/reader/marks.h"
 #include "scan/screen/frame_pump.h"
 #include "scan/screen/image_processing_options.h"
-#include "scan/screen/outbox.h"
-#include "scan/screen/outbox_service.h"
+#include "outbox/outbox.h"
+#include "outbox/outbox_service.h"
 
 namespace zenvor::scan {
 
@@ -30,7 +30,9 @@ class ScanManager : public Scene {
 public:
     static constexpr std::string_view kSceneName = "optik_oku";
 
-    explicit ScanManager(const Services& services);
+    // `outbox`: the application's, where each result waits until the server has it;
+    // nullptr: a result not sent is not kept.
+    ScanManager(const Services& services, outbox::OutboxService* outbox);
     ~ScanManager() override;
 
     // Screen start: hides the upload buttons and the result panel, opens the camera.
@@ -52,6 +54,11 @@ public:
     void GeriBtn();
     void sonucGoster();
     void raporal();
+    // A sheet read without a test: the QR screen, where the test is chosen.
+    void qrOku();
+    // The back key: the web pages as "Geri" when the user came from them, else the
+    // screen the user came from (the home screen).
+    void onBackKey() override;
     // Upload buttons (result_upload.cpp).
     void sendResult();
     void openPanel();
@@ -89,6 +96,8 @@ public:
     Label* ogrencino;
     Label* incelemeText;  // how many questions want a look, and which
     Group* sonucPanel;
+    Button* gonderButton = nullptr;  // offered only for a graded sheet
+    Button* qrOkuButton = nullptr;   // offered in its place when there is no test
     Group* raporalBtn;
     Group* yenioptikBtn;
     // Results of the last read.
@@ -141,6 +150,8 @@ private:
     // Whether frames whose geometry is not a real sheet's are dropped (a setting, on by default).
     bool misreadGuard() const;
     void ShowResult(const cv::Mat& resultPicture);
+    // The counts of a graded sheet, or what was read and that no test is chosen.
+    void ShowReading();
 
     // Agreement across frames (agreement_screen.cpp): true once enough nearby frames
     // read this frame's sheet alike; a frame without a sheet comes with no corners.
@@ -153,14 +164,15 @@ private:
 
     // The application's outbox (outbox_screen.cpp), drained by the frame loop on
     // every screen; this one keeps its own result there and shows how many wait.
-    OutboxService* outbox() const { return services().outbox; }
+    outbox::OutboxService* outbox() const { return outbox_; }
+    outbox::OutboxService* outbox_;
     void ShowWaitingUploads();
     // Shows the count again only when it changed, so other top-bar texts stay.
     void FollowWaitingUploads();
     int shownWaiting_ = 0;
     // The outbox entry of the result on screen, added at its first send.
-    std::optional<PendingUpload> OwnUpload();
-    void SettleOwnUpload(const UploadReply& reply, const HttpResponse& response);
+    std::optional<outbox::PendingUpload> OwnUpload();
+    void SettleOwnUpload(const outbox::UploadReply& reply, const HttpResponse& response);
 
     std::optional<std::int64_t> ownUpload_;
     std::string ownUploadId_;  // kept for a resend after the entry was sent
@@ -175,7 +187,7 @@ private:
     double previewHalfHeight_ = 0;
 };
 
-// Registers "optik_oku".
-void RegisterScanScene(SceneRegistry& registry);
+// Registers "optik_oku", keeping its results in `outbox` (nullptr: not kept).
+void RegisterScanScene(SceneRegistry& registry, outbox::OutboxService* outbox);
 
 }  // namespace zenvor::scan

@@ -123,7 +123,21 @@ void anasayfa::start() {
 
 void anasayfa::update(double) { kameraIzni->OnGUI(); }
 
-void anasayfa::onBackKey() { back->onBackKey(); }
+// The back key closes what lies on top first, as a phone user expects: the side menu,
+// an information panel, then any panel but the home one; on the home panel itself it
+// does what the back key table gives the home screen.
+void anasayfa::onBackKey() {
+    if (menuOpen()) {
+        ea(false);
+    } else if (info_optik_yatay->shown() || info_optik_dikey->shown()) {
+        info_optik_yatay->hide();
+        info_optik_dikey->hide();
+    } else if (!menuAnasayfa->shown()) {
+        showOnly(menuAnasayfa);
+    } else {
+        back->onBackKey();
+    }
+}
 
 void anasayfa::fixDeviceIdentifier() {
     Preferences& preferences = services().preferences;
@@ -165,7 +179,11 @@ void anasayfa::showOnly(Group* panel) {
     panel->show();
 }
 
-void anasayfa::menuButtonClick() { ea(menuCanvas->opacity != 1); }
+// A tap during the slide turns it round: the menu's state is where it is going, not
+// how opaque it is yet.
+void anasayfa::menuButtonClick() { ea(!menuOpen()); }
+
+bool anasayfa::menuOpen() const { return menuCanvas->blocksInput; }
 
 // The side menu slides in from the left and fades in, or the reverse. Touches
 // follow at once: a closing menu no longer takes them.

@@ -100,6 +100,8 @@ private:
     void showOnly(Group* panel);
     // The side menu's open and close animation.
     void ea(bool open);
+    // The side menu is open or opening.
+    bool menuOpen() const;
     void addHandlers(const Handlers& handlers);
 
     std::array<Group*, 5> panels_{};

@@ -1,17 +1,42 @@
 #include "screens/pickers/catalogue_pickers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "state/mydata.h"
 
 namespace zenvor::pickers {
 
+namespace {
+
+std::optional<long> ClassNumber(const std::string& text) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::string> InClassOrder(std::vector<std::string> classes) {
+    std::stable_sort(classes.begin(), classes.end(), [](const std::string& a, const std::string& b) {
+        const auto x = ClassNumber(a), y = ClassNumber(b);
+        if (x && y) return *x < *y;
+        return x.has_value() && !y.has_value();
+    });
+    return classes;
+}
+
 sinifView::sinifView(const Services& services, const CatalogueLocation& location)
     : ListScreen(services, "siniflar", location, "kitaplar", "menu") {}
 
 std::size_t sinifView::query(DatabaseManager& db) {
-    mydata().siniflar = db.siniflariGetir();
+    // The query sorts by text ("10" before "9").
+    mydata().siniflar = InClassOrder(db.siniflariGetir());
     return mydata().siniflar.size();
 }
 std::string sinifView::labelOf(std::size_t index) const { return mydata().siniflar.at(index); }

@@ -12,7 +12,11 @@ using kitapScrollItem = ListEntry;
 using uniteScrollItem = ListEntry;
 using testsScrollItem = ListEntry;
 
-// "siniflar": the classes of the catalogue.
+// Classes as a teacher counts them: those that are whole numbers by value (9 before
+// 10), then the others ("Hazırlık") in the order given.
+std::vector<std::string> InClassOrder(std::vector<std::string> classes);
+
+// "siniflar": the classes of the catalogue, in class order.
 class sinifView final : public ListScreen {
 public:
     sinifView(const Services& services, const CatalogueLocation& location);

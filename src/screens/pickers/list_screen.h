@@ -34,6 +34,8 @@ public:
 
     void start() override;
     void update(double frameSeconds) override;
+    // The back key does what the back button does: the previous picker.
+    void onBackKey() override { clickBtnGeri(); }
 
     // The back button.
     void clickBtnGeri();

@@ -29,6 +29,8 @@ public:
 
     // With "il" stored: takes it and passes on to "ilceler"; otherwise lists the provinces.
     void start() override;
+    // The back key does what the back button does (it quits the application).
+    void onBackKey() override { clickBtnGeri(); }
 
     // A province row was tapped: stores its number and opens the district picker.
     void ilSec();
@@ -48,6 +50,8 @@ public:
     // With "ilce" stored: takes it and passes on to "menu"; otherwise lists the
     // districts of mydata.il.
     void start() override;
+    // The back key does what the back button does (the province is chosen again).
+    void onBackKey() override { clickBtnGeri(); }
 
     // A district row was tapped: stores its number and opens the home screen.
     void ilceSec();

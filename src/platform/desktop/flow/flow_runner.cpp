@@ -136,6 +136,10 @@ FlowRunner::Outcome FlowRunner::onPage(QWebEngineView* web, WebPageProbe::Action
     }
     const bool found = *answer == "ok";
     if (found == wanted) return Outcome::Held;
+    if (*answer == "unfocusable") {
+        why_ = Quoted(step.target) + " is on the web page but takes no typing";
+        return Outcome::Pending;
+    }
     why_ = Quoted(step.target) + (wanted ? " is not on the web page" : " is still on the web page");
     return Outcome::Pending;
 }
@@ -165,9 +169,29 @@ FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
     return Outcome::Held;
 }
 
+// On a web page the target is focused with its text selected by the page's script,
+// then typed over through the view's own key events, as a user types, and Enter
+// pressed: the page sees every key, and a form sends itself as it does for a user.
+FlowRunner::Outcome FlowRunner::typeOnPage(QWebEngineView* web, const Step& step) {
+    if (onPage(web, WebPageProbe::Action::Type, step) == Outcome::Pending) return Outcome::Pending;
+    if (web == nullptr) {
+        why_ = "the web page went away before " + Quoted(step.target) + " was typed into";
+        return Outcome::Pending;
+    }
+    web->setFocus();
+    QWidget* keys = web->focusProxy() != nullptr ? web->focusProxy() : web;
+    for (const QChar ch : QString::fromStdString(step.text)) {
+        // Latin letters, digits and signs carry their key code, as a keyboard gives them.
+        const int code = ch.unicode() < 128 ? ch.toUpper().unicode() : 0;
+        Key(*keys, code, QString(ch));
+    }
+    Key(*keys, Qt::Key_Return, QStringLiteral("\r"));
+    return Outcome::Held;
+}
+
 FlowRunner::Outcome FlowRunner::inputText(const Step& step) {
     if (QWebEngineView* web = WebPageProbe::ShownOver(shell_.view()); web != nullptr || page_.busy())
-        return onPage(web, WebPageProbe::Action::Type, step);
+        return typeOnPage(web, step);
     if (!typing_) {
         Scene* scene = shell_.engine().currentScene();
         Widget* widget = scene != nullptr ? FindShown(scene->widgets(), step.target) : nullptr;

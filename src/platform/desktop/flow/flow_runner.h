@@ -51,6 +51,7 @@ private:
     Outcome attempt(const Step& step);
     Outcome tapOn(const Step& step);
     Outcome inputText(const Step& step);
+    Outcome typeOnPage(QWebEngineView* web, const Step& step);
     Outcome shown(const Step& step, bool wanted);
     // The step on the web page shown over the window.
     Outcome onPage(QWebEngineView* web, WebPageProbe::Action action, const Step& step, bool wanted = true);

@@ -35,10 +35,12 @@ const char* kScript = R"JS(
   if (action === 'tap') {
     el.click();
   } else if (action === 'type') {
+    // Focused with its text selected: the keys that follow type over it.
+    el.scrollIntoView({block: 'center'});
     el.focus();
-    el.value = text;
-    el.dispatchEvent(new Event('input', {bubbles: true}));
-    el.dispatchEvent(new Event('change', {bubbles: true}));
+    if (typeof el.select === 'function') el.select();
+    else if (el.isContentEditable) document.getSelection().selectAllChildren(el);
+    if (document.activeElement !== el) return 'unfocusable';
   }
   return 'ok';
 })

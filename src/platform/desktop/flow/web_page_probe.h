@@ -1,7 +1,7 @@
 #pragma once
 // What a flow sees of a web page shown over the screen: elements found by id, name or
-// visible text, tapped and typed into through the page's own script, one question at
-// a time. Answers come back asynchronously, so every call is polled once per frame.
+// visible text, tapped through the page's own script or focused (its text selected)
+// for the runner to type into key by key, one question at a time. Answers come back asynchronously, so every call is polled once per frame.
 #include <optional>
 #include <string>
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "scan/screen/upload_request.h"
+#include "outbox/upload_request.h"
 
 namespace zenvor::sqlite {
 class Connection;
 }
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 
 struct PendingUpload {
     std::int64_t id = 0;            // the outbox's own order: lower is older
@@ -64,4 +64,4 @@ std::string NewUploadId(Random& random);
 HttpRequest BuildPendingUpload(const std::string& url, const std::string& token,
                                const PendingUpload& pending);
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

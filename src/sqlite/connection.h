@@ -1,14 +1,16 @@
 #pragma once
-// A small RAII layer over the SQLite C API: a connection, a prepared statement and a
-// transaction guard. Every failure is a SqliteException.
+// The one SQLite layer of the project (the catalogue, the outbox, the reference
+// server): a small RAII layer over the SQLite C API, a connection, a prepared
+// statement and a transaction guard. Every failure is a SqliteException.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "catalogue/sqlite/sqlite_exception.h"
-#include "catalogue/sqlite/value.h"
+#include "sqlite/sqlite_exception.h"
+#include "sqlite/value.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,10 +33,15 @@ public:
 
     // Runs statements that take no parameters and return no rows.
     void execute(std::string_view sql);
+    // A statement that finds the database locked by another connection waits up to
+    // `wait` for it before it fails (SQLite's default is to fail at once).
+    void waitWhenBusy(std::chrono::milliseconds wait);
     // Reports every statement this connection runs to the observer (none: stop).
     void observe(StatementObserver observer);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+    // The rowid of the last row inserted on this connection.
+    std::int64_t lastInsertId() const;
     // The most parameters one statement may bind on this connection.
     int maxParameters() const;
     // SQLite's text for the last error on this connection.
@@ -47,16 +54,23 @@ private:
     StatementObserver observer_;
 };
 
+enum class ColumnType { Null, Integer, Real, Text, Blob };
+
 class Statement {
 public:
+    // Once: run a few times and finalised. Reused: kept to run many times (a cache
+    // of prepared statements); SQLite then plans its memory for a long life.
+    enum class Use { Once, Reused };
+
     // Prepares one statement; throws SQLite's own error text when it cannot.
-    Statement(Connection& connection, std::string_view sql);
+    Statement(Connection& connection, std::string_view sql, Use use = Use::Once);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     // Parameters are numbered from 1.
     void bind(int index, std::int64_t value);
+    void bind(int index, double value);
     void bindNull(int index);
     // Copies the text.
     void bind(int index, std::string_view text);
@@ -67,11 +81,21 @@ public:
     bool step();
     // Makes the statement ready to run again; bindings are kept.
     void reset();
+    // Every parameter back to NULL.
+    void clearBindings();
+    // The statement writes nothing to the database.
+    bool readOnly() const;
 
     int columnCount() const;
     std::string columnName(int column) const;
-    // The current row's value, typed by its storage class.
+    // The current row's value, typed by its storage class (INTEGER as 32 bits).
     Value column(int column) const;
+    // The current row's value by its parts: its storage class, then the value as a
+    // 64-bit integer, a double or text (NULL reads as 0 and "", as SQLite converts).
+    ColumnType type(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
 
 private:
     void check(int rc, const char* what) const;

@@ -1,5 +1,6 @@
 #pragma once
-// The application's one outbox: opened once per process by the app wiring and polled
+// The application's one outbox: opened once per process by the app wiring, handed to
+// the scenes that use it when they are registered, and polled
 // every frame by the engine, so what waits is sent at start and whenever the network
 // comes back, on whatever screen is shown. Screens add and settle their own results
 // through it; one sender per process means a result is never in two requests at once.
@@ -9,10 +10,10 @@
 #include <string>
 
 #include "platform/engine/services.h"
-#include "scan/screen/outbox.h"
-#include "scan/screen/outbox_sender.h"
+#include "outbox/outbox.h"
+#include "outbox/outbox_sender.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 
 class OutboxService {
 public:
@@ -57,7 +58,7 @@ private:
     int waiting_ = 0;
 };
 
-// Points `services` at `outbox`, and the engine's frame loop at its poll.
+// Points the engine's frame loop at the outbox's poll, whatever the scene.
 void AttachOutbox(Services& services, OutboxService& outbox);
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

@@ -1,4 +1,4 @@
-#include "scan/screen/upload_request.h"
+#include "outbox/upload_request.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include "platform/net/json_values.h"
 #include "scan/reader/read_sheet.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 
 std::string TwoDecimals(double value) {
     // to_chars never consults the locale, unlike printf and streams.
@@ -19,7 +19,7 @@ std::string TwoDecimals(double value) {
 
 HttpRequest BuildResultUpload(const std::string& url, const std::string& token,
                               const std::string& code, const ResultUpload& r) {
-    const std::string studentNo = TrimWhiteSpace(r.ogrenci_no).empty() ? "0" : r.ogrenci_no;
+    const std::string studentNo = scan::TrimWhiteSpace(r.ogrenci_no).empty() ? "0" : r.ogrenci_no;
     HttpRequest request;
     request.method = HttpRequest::Method::Post;
     request.url = url;
@@ -52,4 +52,4 @@ UploadReply InterpretUploadReply(const HttpResponse& response) {
     return {Outcome::Refused, *text};
 }
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

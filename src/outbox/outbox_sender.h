@@ -12,9 +12,9 @@
 
 #include "platform/clock.h"
 #include "platform/http.h"
-#include "scan/screen/outbox.h"
+#include "outbox/outbox.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 
 struct OutboxSenderOptions {
     double retrySeconds = 30;  // after a failed request, wait this long before the next
@@ -86,4 +86,4 @@ struct DrainReport {
 DrainReport DrainOutbox(Outbox& outbox, HttpClient& http, const UploadTarget& target,
                         const OutboxSender::OnReply& onReply = {});
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

@@ -1,10 +1,10 @@
-#include "scan/screen/outbox_sender.h"
+#include "outbox/outbox_sender.h"
 
 #include <chrono>
 
 #include "platform/net/block_until_done.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 namespace {
 
 bool Stored(const UploadReply& reply) { return reply.outcome == UploadReply::Outcome::Stored; }
@@ -117,4 +117,4 @@ DrainReport DrainOutbox(Outbox& outbox, HttpClient& http, const UploadTarget& ta
     return report;
 }
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

@@ -1,4 +1,4 @@
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 
 #include <sqlite3.h>
 
@@ -47,15 +47,23 @@ void Connection::observe(StatementObserver observer) {
         sqlite3_trace_v2(db_, 0, nullptr, nullptr);
 }
 
+void Connection::waitWhenBusy(std::chrono::milliseconds wait) {
+    sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+}
+
 int Connection::changes() const { return sqlite3_changes(db_); }
+
+std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 int Connection::maxParameters() const { return sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
 
 std::string Connection::lastError() const { return sqlite3_errmsg(db_); }
 
-Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) {
-    const int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
-                                      &stmt_, nullptr);
+Statement::Statement(Connection& connection, std::string_view sql, Use use)
+    : connection_(connection) {
+    const unsigned flags = use == Use::Reused ? SQLITE_PREPARE_PERSISTENT : 0;
+    const int rc = sqlite3_prepare_v3(connection.handle(), sql.data(), static_cast<int>(sql.size()),
+                                      flags, &stmt_, nullptr);
     if (rc != SQLITE_OK) throw SqliteException(connection.lastError());
 }
 
@@ -68,6 +76,10 @@ void Statement::check(int rc, const char* what) const {
 
 void Statement::bind(int index, std::int64_t value) {
     check(sqlite3_bind_int64(stmt_, index, value), "bind");
+}
+
+void Statement::bind(int index, double value) {
+    check(sqlite3_bind_double(stmt_, index, value), "bind");
 }
 
 void Statement::bindNull(int index) { check(sqlite3_bind_null(stmt_, index), "bind"); }
@@ -94,6 +106,10 @@ void Statement::reset() {
     sqlite3_reset(stmt_);
 }
 
+void Statement::clearBindings() { sqlite3_clear_bindings(stmt_); }
+
+bool Statement::readOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
+
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 std::string Statement::columnName(int column) const {
@@ -118,6 +134,26 @@ Value Statement::column(int column) const {
         default:
             return std::monostate{};
     }
+}
+
+ColumnType Statement::type(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER: return ColumnType::Integer;
+        case SQLITE_FLOAT: return ColumnType::Real;
+        case SQLITE_TEXT: return ColumnType::Text;
+        case SQLITE_BLOB: return ColumnType::Blob;
+        default: return ColumnType::Null;
+    }
+}
+
+std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::string Statement::text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (text == nullptr) return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 Transaction::Transaction(Connection& connection) : connection_(connection) {

@@ -1,8 +1,8 @@
-#include "scan/screen/outbox_service.h"
+#include "outbox/outbox_service.h"
 
 #include "state/mydata.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 
 OutboxService::OutboxService(const Services& services, OutboxSenderOptions options)
     : log_(services.log), clock_(services.clock), random_(services.random),
@@ -92,8 +92,7 @@ void OutboxService::settle(std::int64_t id, const UploadReply& reply, const Http
 void OutboxService::countWaiting() { waiting_ = outbox_ ? outbox_->count() : 0; }
 
 void AttachOutbox(Services& services, OutboxService& outbox) {
-    services.outbox = &outbox;
     services.everyFrame = [&outbox] { outbox.poll(); };
 }
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

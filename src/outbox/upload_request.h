@@ -5,7 +5,7 @@
 
 #include "platform/http.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 
 // What a graded sheet sends; copies, so later changes on a screen do not reach a
 // request already made.
@@ -52,4 +52,4 @@ struct UploadReply {
 // kStoredFallbackMessage rather than inviting a second send.
 UploadReply InterpretUploadReply(const HttpResponse& response);
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox

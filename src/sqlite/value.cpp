@@ -1,4 +1,4 @@
-#include "catalogue/sqlite/value.h"
+#include "sqlite/value.h"
 
 #include <algorithm>
 #include <cctype>

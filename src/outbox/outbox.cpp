@@ -1,12 +1,12 @@
-#include "scan/screen/outbox.h"
+#include "outbox/outbox.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 
-#include "catalogue/sqlite/connection.h"
+#include "sqlite/connection.h"
 
-namespace zenvor::scan {
+namespace zenvor::outbox {
 namespace {
 
 constexpr const char* kSchema = R"sql(
@@ -152,4 +152,4 @@ HttpRequest BuildPendingUpload(const std::string& url, const std::string& token,
     return request;
 }
 
-}  // namespace zenvor::scan
+}  // namespace zenvor::outbox
