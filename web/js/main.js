@@ -121,7 +121,7 @@ async function boot() {
   registerServiceWorker();
   notice('Yükleniyor…');
   const stage = document.getElementById('stage');
-  const state = { tree: null, frames: 0, flashing: () => false, webFrames: () => [], settled: async () => {} };
+  const state = { tree: null, frames: 0, flashing: () => false, webFrames: () => [], settled: async () => {}, files: () => [] };
   const streamFor = testing ? installTestHooks(window, state) : (c) => navigator.mediaDevices.getUserMedia(c);
 
   const { env, problems } = buildEnv(url, await fetchJson('config.json'));
@@ -158,7 +158,12 @@ async function boot() {
   const qr = new QrDecoder({ result: core.qrResult, heap: core.heap }, log);
   state.flashing = () => device.flashing();
   state.webFrames = () => webViews.shown();
-  state.settled = () => data.settled();
+  // What a phone's page does when its user leaves it: the data folder written out.
+  state.settled = () => {
+    data.persist();
+    return data.settled();
+  };
+  state.files = (path) => data.list(path);
 
   Object.assign(platform, {
     cameraOpen: (id, w, h, fps, front) => cameras.open(id, w, h, fps, front),
@@ -196,6 +201,8 @@ async function boot() {
     qrClose: (id) => qr.close(id),
   });
 
+  // Storage the browser may not clear under pressure, where it grants that.
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   await data.load();
   const credentials = await sealer.unsealAll();
   let started;

@@ -50,7 +50,9 @@ export function installTestHooks(win, state) {
     frames: () => state.frames,
     flashing: () => state.flashing(),
     webFrames: () => state.webFrames(),
+    // Writes the data folder out, as when the page is hidden, and waits for it.
     settled: () => state.settled(),
+    files: (path) => state.files(path),
   };
   return async (constraints) => {
     if (queue.length === 0) return navigator.mediaDevices.getUserMedia(constraints);

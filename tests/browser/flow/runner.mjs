@@ -156,7 +156,16 @@ export class FlowRunner {
       case 'tapOn': return this.tapOn(step);
       case 'inputText': return this.inputText(step, state);
       case 'back':
-        await p.evaluate(() => history.back());
+        // The browser's back button, which the page turns into the app's back key; over
+        // a web page the app's own back key (Escape), as on the desktop: the button would
+        // walk the frame's pages in the browser's own history, past what the app allows.
+        if (await this.webFrame()) {
+          // The key goes to the app, not into the page the frame shows.
+          await p.evaluate(() => { if (document.activeElement) document.activeElement.blur(); window.focus(); });
+          await p.keyboard.press('Escape');
+        } else {
+          await p.evaluate(() => history.back());
+        }
         return true;
       case 'waitForScene': {
         const scene = await p.evaluate(() => window.__zenvorFlow.scene());
@@ -215,13 +224,13 @@ export class FlowRunner {
   async inputText(step, state) {
     const web = await this.webFrame();
     if (web) {
-      if (!state.tapped) {
-        if (!await this.tapWeb(web, step.target)) return { why: `${quoted(step.target)} is not on the web page` };
-        state.tapped = true;
-      }
-      if (await this.onWeb(web, 'focus', step.target) !== 'ok') return { why: `tapping ${quoted(step.target)} gave it no focus` };
-      // Key by key over what the field held; the page's own form is left unsent.
+      const focus = await this.onWeb(web, 'focus', step.target);
+      if (focus === 'notyping') return { why: `${quoted(step.target)} is on the web page but takes no typing`, fatal: true };
+      if (focus !== 'ok') return { why: `${quoted(step.target)} is not on the web page` };
+      // Key by key over what the field held, then Enter: the page sees every key, and
+      // Enter sends its form as on a phone's keyboard.
       await this.page.keyboard.type(step.text);
+      await this.page.keyboard.press('Enter');
       return true;
     }
     if (!state.tapped) {

@@ -4,7 +4,7 @@
 // Evaluated inside the frame: (action, target) => answer.
 //   find  -> "ok" | "missing"
 //   tap   -> "ok" (the element scrolled into view and clicked) | "missing"
-//   focus -> "ok" (focused, its text selected for typing over) | "missing"
+//   focus -> "ok" (focused, its text selected for typing over) | "notyping" | "missing"
 //   texts -> the page's text
 // eslint-disable-next-line no-unused-vars
 const zenvorWebProbe = (action, target) => {
@@ -36,6 +36,9 @@ const zenvorWebProbe = (action, target) => {
     return 'ok';
   }
   if (action === 'focus') {
+    const types = el.tagName === 'TEXTAREA' || el.isContentEditable ||
+      (el.tagName === 'INPUT' && !['button', 'submit', 'reset', 'checkbox', 'radio', 'image', 'file', 'hidden', 'range', 'color'].includes(el.type));
+    if (!types) return 'notyping';
     el.focus();
     if (typeof el.select === 'function') el.select();
     return document.activeElement === el ? 'ok' : 'missing';

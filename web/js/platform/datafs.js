@@ -57,6 +57,22 @@ export class DataFolder {
     });
   }
 
+  // Every file under the folder (or another one) with its size: [[path, bytes], ...].
+  list(root = this.path) {
+    const out = [];
+    const walk = (dir) => {
+      for (const name of this.FS.readdir(dir || '/')) {
+        if (name === '.' || name === '..' || (dir === '' && ['dev', 'proc', 'tmp'].includes(name))) continue;
+        const path = `${dir}/${name}`;
+        const st = this.FS.stat(path);
+        if (this.FS.isDir(st.mode)) walk(path);
+        else out.push([path, st.size]);
+      }
+    };
+    walk(root === '/' ? '' : root);
+    return out;
+  }
+
   // Resolves once every write asked for so far has landed.
   async settled() {
     while (this.writing) await this.writing;

@@ -45,10 +45,14 @@ export class WebViews {
     // they reach the app by postMessage only.
     iframe.setAttribute('sandbox', 'allow-scripts allow-forms allow-same-origin');
     iframe.referrerPolicy = 'strict-origin-when-cross-origin';
-    const view = { iframe, origin: '', url: '' };
+    // passOver: the frame's history entries that back skips: a page whose form was sent
+    // and every page before it (the sign-in form is not to be seen again by going
+    // back, nor sent twice).
+    const view = { iframe, origin: '', url: '', passOver: new Set() };
     iframe.addEventListener('load', () => {
       if (!view.url) return;  // the empty first document
-      this.hooks.loaded(id, 0, this.readableUrl(view) || view.url);
+      this.notePage(view);
+      this.hooks.loaded(id, this.readableStatus(view), this.readableUrl(view) || view.url);
     });
     this.views.set(id, view);
     this.root.append(iframe);
@@ -60,6 +64,16 @@ export class WebViews {
       return href && href !== 'about:blank' ? href : '';
     } catch {
       return '';  // another origin: the frame's address cannot be read
+    }
+  }
+
+  // The HTTP status of the frame's page, where the page's origin lets it be read; 0 else.
+  readableStatus(view) {
+    try {
+      const [entry] = view.iframe.contentWindow.performance.getEntriesByType('navigation');
+      return entry && entry.responseStatus > 0 ? entry.responseStatus : 0;
+    } catch {
+      return 0;
     }
   }
 
@@ -89,23 +103,44 @@ export class WebViews {
     this.show(id, seconds, false);
   }
 
-  canGoBack(id) {
-    const view = this.views.get(id);
+  // The frame's own history (the Navigation API), readable only on the page's origin.
+  navigationOf(view) {
     try {
-      const nav = view && view.iframe.contentWindow.navigation;
-      return Boolean(nav && nav.canGoBack);
+      return (view && view.iframe.contentWindow.navigation) || null;
     } catch {
-      return false;
+      return null;  // another origin
     }
+  }
+
+  // A page has loaded: watched for a form sent from it.
+  notePage(view) {
+    const nav = this.navigationOf(view);
+    if (!nav) return;
+    nav.addEventListener('navigate', (e) => {
+      if (!e.formData || e.navigationType === 'traverse' || !nav.currentEntry) return;
+      for (const entry of nav.entries().slice(0, nav.currentEntry.index + 1)) view.passOver.add(entry.key);
+    });
+  }
+
+  // The entry back goes to: the nearest earlier one not passed over, or null.
+  backEntry(view) {
+    const nav = this.navigationOf(view);
+    if (!nav || !nav.currentEntry) return null;
+    const entries = nav.entries();
+    for (let i = nav.currentEntry.index - 1; i >= 0; i -= 1) {
+      if (entries[i] && !view.passOver.has(entries[i].key)) return entries[i];
+    }
+    return null;
+  }
+
+  canGoBack(id) {
+    return this.backEntry(this.views.get(id)) !== null;
   }
 
   back(id) {
     const view = this.views.get(id);
-    try {
-      if (view && this.canGoBack(id)) view.iframe.contentWindow.navigation.back();
-    } catch {
-      // another origin: nothing to do
-    }
+    const entry = this.backEntry(view);
+    if (entry) this.navigationOf(view).traverseTo(entry.key).finished.catch(() => {});
   }
 
   close(id) {
