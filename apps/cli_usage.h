@@ -83,7 +83,7 @@ inline CLI::Validator NumberIn(double low, double high, bool whole = false) {
             if (v < low || v > high) return text + " is out of range: give " + kind + range;
             return {};
         },
-        (whole ? "INT " : "NUMBER ") + range);
+        whole ? range + ", whole" : range);
 }
 
 inline CLI::Validator WholeNumberIn(double low, double high) { return NumberIn(low, high, true); }
@@ -98,7 +98,7 @@ inline CLI::Validator FiniteNumber(const std::string& limit) {
                 return text + " is not a number: give one " + limit;
             return {};
         },
-        "NUMBER " + limit);
+        limit);
 }
 
 }  // namespace zenvor::cli

@@ -1,13 +1,12 @@
-// The reference server under load: 50 clients on kept-alive connections send a
-// mixed load (result upload, QR lookup, result list, catalogue, ranking) for a
-// few seconds, once alone and once while a handful of slow clients hold
-// connections open by trickling header lines. Reported: requests a second and the
-// 50th and 99th percentile latency. ZENVOR_BENCH_SECONDS sets the length of each
-// run (default 10).
-// The same load then runs against each engine: one server on a SQLite file, and
-// one, two and four servers sharing one PostgreSQL database (a throwaway cluster
-// the benchmark starts), the clients spread over the servers as a proxy would;
-// each once empty and once holding a million results of ten thousand users.
+// The reference server under load: 50 clients on kept-alive connections, each
+// sending every kind of request in turn (result upload, QR lookup, result list,
+// catalogue, ranking with a new device each time), and each kind alone, on one
+// server over SQLite and over PostgreSQL (a throwaway cluster the benchmark
+// starts), with 0, 10,000 and 250,000 results stored for the ranked test.
+// Reported: requests a second and the 50th and 99th percentile latency.
+// ZENVOR_BENCH_SECONDS sets the length of each run (default 10); the mix also
+// runs while a handful of slow clients hold connections open by trickling header
+// lines, and on two servers sharing PostgreSQL.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -27,6 +26,7 @@
 #include <libpq-fe.h>
 
 #include "platform/log.h"
+#include "result_figures.h"
 #include "server.h"
 #include "store.h"
 
@@ -95,17 +95,26 @@ private:
     int next_ = 0;
 };
 
-// Ten thousand users and a million results spread over the 200 tests, the
-// provinces and districts, written by the database itself in one statement.
-void SeedMillion(sql::Engine& db) {
-    db.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
-           " INSERT INTO users(username, password_hash, display_name, uid, il, ilce)"
-           " SELECT 'seed-' || CAST(i AS TEXT), '-', 'Seed', 'seed-uid-' || CAST(i AS TEXT), '34', '1' FROM n");
-    db.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
-           " INSERT INTO results(owner_uid, user_id, sid, code, student_no, dogru, yanlis, bos, net, puan, oc, il,"
-           " ilce, tarih) SELECT 'seed-uid-' || CAST(i % 10000 + 1 AS TEXT), NULL, CAST(1000 + i % 200 AS TEXT),"
-           " 'ZNV-B-' || CAST(i % 200 AS TEXT), '7', i % 20, i % 5, 0, (i % 40) * 0.5, (i % 100) * 1.0,"
-           " 'ABCDEABCDEABCDEABCDE', CAST(i % 81 + 1 AS TEXT), CAST(i % 12 + 1 AS TEXT), '01.09.2024 10:00' FROM n");
+constexpr int kRankedTest = 1000;            // 20 questions, type 4
+constexpr const char* kRankedCode = "ZNV-B-0";
+constexpr const char* kListedUid = "liste-uid";  // a device with 50 results to list
+
+// `results` results of the ranked test from 5,000 devices over the provinces and
+// districts, and the listed device's 50, written by the database itself; then
+// the running figures counted afresh.
+void SeedResults(sql::Engine& db, long results) {
+    constexpr const char* kInsert =
+        " INSERT INTO results(owner_uid, user_id, sid, code, student_no, dogru, yanlis, bos, net, puan, oc, il,"
+        " ilce, tarih) SELECT ";
+    constexpr const char* kFigures =
+        ", NULL, '1000', 'ZNV-B-0', '7', i % 21, 0, 20 - i % 21, i % 21, (i % 21) * 5.0,"
+        " 'ABCDEABCDEABCDEABCDE', CAST(i % 81 + 1 AS TEXT), CAST(i % 12 + 1 AS TEXT), '01.09.2024 10:00' FROM n";
+    if (results > 0)
+        db.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(results) +
+               ")" + kInsert + "'seed-' || CAST(i % 5000 AS TEXT)" + kFigures);
+    db.run(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)") + kInsert +
+           "'" + kListedUid + "'" + kFigures);
+    db.transaction([](sql::Connection& c) { rebuildFigures(c); });
     // Index-only scans need pages marked all-visible: a plain first VACUUM after a bulk
     // load leaves them unmarked, a freezing one marks them.
     db.run(db.dialect() == sql::Dialect::postgresql ? "VACUUM (FREEZE, ANALYZE)" : "ANALYZE");
@@ -115,22 +124,25 @@ enum class EngineKind { sqlite, postgresql };
 
 // Servers on one database, as they run, with a catalogue of 200 tests.
 struct LoadedServer {
-    explicit LoadedServer(EngineKind kind = EngineKind::sqlite, int instances = 1, bool million = false)
+    explicit LoadedServer(EngineKind kind = EngineKind::sqlite, int instances = 1, long stored = 0)
         : path(std::filesystem::temp_directory_path() / ("zenvor-bench-" + std::to_string(::getpid()) + ".db")) {
         RemoveFiles();
         const std::string address = kind == EngineKind::sqlite ? path.string() : Cluster::instance().newDatabase();
         for (int i = 0; i < instances; ++i)
             stores.push_back(std::make_unique<Store>(StoreOptions{address, PasswordCost::minimum()}, clock));
         Store& store = *stores.front();
-        User u = store.addUser({"bench", "bench-sifre", "Bench", "", "34", "1", ""});
-        token = store.openSession(u.id);
-        uid = u.uid;
+        // One signed-in teacher per client: a user's uploads share their figures' rows.
+        for (int c = 0; c < kClients; ++c) {
+            User u = store.addUser({"bench-" + std::to_string(c), "bench-sifre", "Bench", "", "34",
+                                    std::to_string(c % 12 + 1), ""});
+            tokens.push_back(store.openSession(u.id));
+        }
         std::vector<zenvor::server::Test> tests;
         for (int i = 0; i < 200; ++i)
             tests.push_back({1000 + i, "ZNV-B-" + std::to_string(i), "8", "Deneme " + std::to_string(i), "Ünite",
                              "Zenvor Kitap", "Matematik", Key(20 + i % 3 * 10), 4});
         store.addTests(tests);
-        if (million) SeedMillion(store.engine());
+        SeedResults(store.engine(), stored);
         for (auto& s : stores) {
             servers.push_back(std::make_unique<ZenvorServer>(*s, log));
             ports.push_back(servers.back()->bind("127.0.0.1", 0));
@@ -164,42 +176,54 @@ struct LoadedServer {
     std::vector<std::thread> threads;
     std::vector<int> ports;
     int port = 0;
-    std::string token, uid;
+    std::vector<std::string> tokens;
 };
 
-// One request of the mix.
-httplib::Result SendMixed(httplib::Client& c, const LoadedServer& s, int client, int n) {
-    const std::string device = "BENCH-" + std::to_string(client);
-    const std::string test = std::to_string(1000 + n % 200);
-    switch (n % 5) {
-        case 0: {
+enum Kind { kUpload, kLookup, kList, kCatalogue, kRanking, kKinds, kMix = kKinds };
+const char* const kKindNames[] = {"upload", "lookup", "list", "catalogue", "ranking", "mix"};
+
+// Request `n` of client `client`: in the mix each client goes through every
+// kind in turn, starting at a kind of its own.
+Kind KindOf(Kind load, int client, long n) {
+    return load == kMix ? static_cast<Kind>((n + client) % kKinds) : load;
+}
+
+httplib::Result SendOne(httplib::Client& c, const LoadedServer& s, Kind kind, int client, long n) {
+    switch (kind) {
+        case kUpload: {
             httplib::MultipartFormDataItems parts = {
-                {"action", "set_result", "", ""}, {"token", s.token, "", ""},     {"code", "ZNV-B-" + std::to_string(n % 200), "", ""},
+                {"action", "set_result", "", ""}, {"token", s.tokens[static_cast<std::size_t>(client)], "", ""},     {"code", kRankedCode, "", ""},
                 {"student_no", "7", "", ""},      {"question_false", "2", "", ""}, {"question_true", "15", "", ""},
                 {"question_empty", "3", "", ""},  {"question_net", "14.50", "", ""}, {"puan", "72.50", "", ""},
                 {"user_answer", Key(20), "", ""}};
             return c.Post("/controller/soru_havuzu/api.php", parts);
         }
-        case 1: {
+        case kLookup: {
             httplib::MultipartFormDataItems parts = {{"code", "ZNV-B-" + std::to_string(n % 200), "", ""},
-                                                     {"action", "get_test", "", ""}, {"token", s.token, "", ""}};
+                                                     {"action", "get_test", "", ""}, {"token", s.tokens[static_cast<std::size_t>(client)], "", ""}};
             return c.Post("/controller/soru_havuzu/api.php/login.php", parts);
         }
-        case 2: return c.Get(("/ditrask/api.php?action=sonuclari_getir&uid=" + (n % 2 ? s.uid : device)).c_str());
-        case 3: return c.Get("/vantrel/optik.php");
-        default:
-            return c.Get(("/vantrel/ranker.php?uid=" + device + "&sid=" + test + "&ilce=1&il=34&score=" +
-                         std::to_string(n % 20) + "&d=" + std::to_string(n % 20) + "&y=0&b=0&oc=AB")
-                            .c_str());
+        case kList: return c.Get((std::string("/ditrask/api.php?action=sonuclari_getir&uid=") + kListedUid).c_str());
+        case kCatalogue: return c.Get("/vantrel/optik.php");
+        default: {
+            // A new device each time, as every phone asking once.
+            const std::string device = "BENCH-" + std::to_string(client) + "-" + std::to_string(n);
+            const long d = n % 21;
+            return c.Get(("/vantrel/ranker.php?uid=" + device + "&sid=" + std::to_string(kRankedTest) +
+                          "&ilce=" + std::to_string(n % 12 + 1) + "&il=" + std::to_string(n % 81 + 1) +
+                          "&score=" + std::to_string(d) + "&d=" + std::to_string(d) + "&y=0&b=" +
+                          std::to_string(20 - d) + "&oc=AB")
+                             .c_str());
+        }
     }
 }
 
 // False when the request failed. The client library sometimes loses a POST sent
 // right after the server closed a connection at its request bound (the reply said
 // "Connection: close"); such losses show in the "failed" count.
-bool MixedRequest(httplib::Client& c, const LoadedServer& s, int client, int n) {
-    auto res = SendMixed(c, s, client, n);
-    return res && res->status == 200;
+bool Request(httplib::Client& c, const LoadedServer& s, Kind kind, int client, long n) {
+    auto res = SendOne(c, s, kind, client, n);
+    return res && res->status == 200 && res->body.find("\"status\":false") == std::string::npos;
 }
 
 // Holds a connection by sending one header line a second; reconnects when cut.
@@ -225,7 +249,7 @@ struct LoadFigures {
 };
 
 // 50 clients for the run's length, each on its own kept-alive connection.
-LoadFigures RunClients(benchmark::State& state, const LoadedServer& server) {
+LoadFigures RunClients(benchmark::State& state, const LoadedServer& server, Kind load = kMix) {
     std::vector<std::vector<double>> latencies(kClients);
     std::atomic<long> failures{0};
     double elapsed = 0;
@@ -239,9 +263,9 @@ LoadFigures RunClients(benchmark::State& state, const LoadedServer& server) {
                 client.set_keep_alive(true);
                 client.set_tcp_nodelay(true);  // as the app's HTTP client does
                 client.set_read_timeout(30, 0);
-                for (int n = c; SteadyClock::now() < end; n += kClients) {
+                for (long n = 0; SteadyClock::now() < end; ++n) {
                     const auto t0 = SteadyClock::now();
-                    if (!MixedRequest(client, server, c, n)) ++failures;
+                    if (!Request(client, server, KindOf(load, c, n), c, n)) ++failures;
                     latencies[c].push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count());
                 }
             });
@@ -264,19 +288,26 @@ void Report(benchmark::State& state, const LoadFigures& f) {
     state.counters["failed"] = static_cast<double>(f.failures);
 }
 
-// Arguments: engine (0 SQLite, 1 PostgreSQL), servers, stored results (0 or 1,000,000).
-void MixedLoadOnEngine(benchmark::State& state) {
+// Arguments: engine (0 SQLite, 1 PostgreSQL), results stored for the ranked
+// test, request kind (0 upload .. 4 ranking, 5 the mix), servers.
+void LoadOnEngine(benchmark::State& state) {
     const auto kind = state.range(0) == 0 ? EngineKind::sqlite : EngineKind::postgresql;
-    LoadedServer server(kind, static_cast<int>(state.range(1)), state.range(2) > 0);
-    Report(state, RunClients(state, server));
-    state.counters["servers"] = static_cast<double>(state.range(1));
-    state.counters["stored"] = static_cast<double>(state.range(2));
+    const auto load = static_cast<Kind>(state.range(2));
+    LoadedServer server(kind, static_cast<int>(state.range(3)), static_cast<long>(state.range(1)));
+    Report(state, RunClients(state, server, load));
+    state.SetLabel(std::string(kind == EngineKind::sqlite ? "sqlite " : "postgresql ") + kKindNames[load]);
 }
 
-BENCHMARK(MixedLoadOnEngine)
-    ->ArgNames({"postgresql", "servers", "stored"})
-    ->Args({0, 1, 0})->Args({1, 1, 0})->Args({1, 2, 0})->Args({1, 4, 0})
-    ->Args({0, 1, 1000000})->Args({1, 1, 1000000})->Args({1, 2, 1000000})->Args({1, 4, 1000000})
+void LoadMatrix(benchmark::internal::Benchmark* b) {
+    for (int engine : {0, 1})
+        for (long stored : {0L, 10000L, 250000L})
+            for (int kind = kMix; kind >= 0; --kind) b->Args({engine, stored, kind, 1});
+    b->Args({1, 250000, kMix, 2});
+}
+
+BENCHMARK(LoadOnEngine)
+    ->ArgNames({"postgresql", "stored", "kind", "servers"})
+    ->Apply(LoadMatrix)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void MixedLoad(benchmark::State& state) {

@@ -3,9 +3,13 @@
 // read right, misread and not read, with the mean time per photo on one core, for
 // every layout at every simulator level (and how many misreads left a wrong answer off
 // the sheet's review list, or read a wrong code or number: those no one is warned of);
+// then the same photos as the JPEG files a phone writes, at 720p and 12 megapixels,
+// read as zenvor-scan reads them (decoded, reduced when large, guard and ladder),
+// against the floor of only decoding them as that reading does, in the same run and
+// on one core: ours, floor, ours over floor, and the kernel's page faults a photo;
 // then Google Benchmark timings of a photo.
 //
-//   bench_still [--sheets=N] [--no-table] [benchmark flags]
+//   bench_still [--sheets=N] [--photos=N] [--no-table] [benchmark flags]
 //
 // N photos per layout and level (default 60), one frame per sheet, A4 and A5 taking
 // turns, random students, fixed seeds.
@@ -18,10 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "decode.h"
 #include "every_core.h"
 #include "form/filled_form.h"
 #include "form/photo.h"
@@ -146,6 +154,119 @@ void PrintTable(int sheets) {
     std::fflush(stdout);
 }
 
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+struct JpegPhoto {
+    std::vector<unsigned char> bytes;
+    form::FrameTruth truth;
+};
+
+// `count` photos at `size` of the "normal" level, all three layouts in turn, as JPEGs
+// of quality 90.
+std::vector<JpegPhoto> MakeJpegs(cv::Size size, int count) {
+    std::vector<JpegPhoto> photos(count);
+    form::PhotoSettings settings = *form::PhotoSettingsForLevel("normal");
+    settings.frameSize = size;
+    settings.jpegMin = settings.jpegMax = 0;  // the file's own compression is the one
+    const double scale = std::max(size.width, size.height) / 1280.0;
+    settings.blurMin *= scale, settings.blurMax *= scale;  // the same lens, more pixels
+    ForEachOnEveryCore(count, [&](int s) {
+        const std::uint64_t seed = 320000 + s;
+        std::mt19937_64 students(seed);
+        const form::FilledForm filled = form::RandomForm(scan::kLayouts[s % 3], students);
+        const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
+        auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings, 1, seed);
+        cv::Mat bgr;
+        cv::cvtColor(shots[0].rgba, bgr, cv::COLOR_RGBA2BGR);
+        cv::imencode(".jpg", bgr, photos[s].bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
+        photos[s].truth = shots[0].truth;
+    });
+    return photos;
+}
+
+scan::ReadOptions KeyedFor(const form::FrameTruth& truth) {
+    scan::ReadOptions options;
+    options.key = std::string(scan::LayoutForCode(truth.code)->capacity, 'A');
+    return options;
+}
+
+// zenvor-scan's reading of a JPEG still, with the guard and the ladder, its working
+// pictures kept from photo to photo as a zenvor-scan worker keeps them.
+scan::SheetReading ReadJpeg(const JpegPhoto& p, scan::ReadBuffers& buffers) {
+    cli::Decoded decoded = cli::DecodeJpeg(p.bytes, cli::kStillLongSide);
+    const scan::ReducedPhoto photo{std::move(decoded.rgba), decoded.reduction, [&](int reduction) {
+        return cli::DecodeJpegReduced(p.bytes, reduction).rgba;
+    }};
+    scan::ReadOptions options = KeyedFor(p.truth);
+    options.buffers = &buffers;
+    return scan::ReadReducedStill(photo, options).reading;
+}
+
+// The same decoded whole, as large photos were read before.
+scan::SheetReading ReadJpegWhole(const JpegPhoto& p) {
+    return scan::ReadStill(cli::DecodeJpeg(p.bytes).rgba, KeyedFor(p.truth)).reading;
+}
+
+bool Right(const scan::SheetReading& r, const form::FrameTruth& truth) {
+    return r.read && r.code == truth.code && r.answers.answers == truth.answers && r.numberText == truth.number;
+}
+
+void PrintJpegTable(int count) {
+    std::printf("\nJPEG photos of the normal level, %d a size, one core: read as zenvor-scan reads "
+                "them against only decoding them so (the floor)\n", count);
+    std::printf("%-10s %-6s %-14s %9s %9s %7s %12s %12s   %s\n", "size", "decode", "right/mis/none", "ours ms",
+                "floor ms", "ratio", "faults ours", "faults floor", "decoded whole: ms, right");
+    for (const cv::Size size : {cv::Size(1280, 720), cv::Size(4032, 3024), cv::Size(3024, 4032)}) {
+        const std::vector<JpegPhoto> photos = MakeJpegs(size, count);
+        cv::setNumThreads(1);
+        Tally tally;
+        double floorMs = 0;
+        long oursFaults = 0, floorFaults = 0;
+        int reduction = 1;
+        double wholeMs = 0;
+        int wholeRight = 0;
+        scan::ReadBuffers buffers;
+        for (const JpegPhoto& p : photos) {
+            long faults = MinorFaults();
+            auto start = Clock::now();
+            const cli::Decoded decoded = cli::DecodeJpeg(p.bytes, cli::kStillLongSide);
+            floorMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            floorFaults += MinorFaults() - faults;
+            benchmark::DoNotOptimize(decoded.rgba.data);
+            reduction = decoded.reduction;
+
+            faults = MinorFaults();
+            start = Clock::now();
+            const scan::SheetReading r = ReadJpeg(p, buffers);
+            tally.ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            oursFaults += MinorFaults() - faults;
+            if (!r.read) ++tally.notRead;
+            else if (Right(r, p.truth)) ++tally.right;
+            else ++tally.misread;
+
+            if (reduction == 1) continue;
+            start = Clock::now();
+            wholeRight += Right(ReadJpegWhole(p), p.truth);
+            wholeMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        cv::setNumThreads(-1);
+        char name[24], outcome[32], decode[8];
+        std::snprintf(name, sizeof name, "%dx%d", size.width, size.height);
+        std::snprintf(outcome, sizeof outcome, "%d / %d / %d", tally.right, tally.misread, tally.notRead);
+        std::snprintf(decode, sizeof decode, "1/%d", reduction);
+        const double n = static_cast<double>(photos.size());
+        std::printf("%-10s %-6s %-14s %9.1f %9.1f %7.2f %12.0f %12.0f", name, decode, outcome, tally.ms / n,
+                    floorMs / n, tally.ms / floorMs, oursFaults / n, floorFaults / n);
+        if (reduction > 1) std::printf("   %.1f, %d", wholeMs / n, wholeRight);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 // A photo per iteration, taking the level's photos in turn (all three layouts).
 void BM_Still(benchmark::State& state, const char* level, Way way) {
     static std::vector<Photo> photos[3];
@@ -220,17 +341,23 @@ void Register() {
 
 int main(int argc, char** argv) {
     int sheets = 60;
+    int jpegs = 24;
     bool table = true;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sheets=", 9) == 0)
             sheets = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::strncmp(argv[i], "--photos=", 9) == 0)
+            jpegs = std::max(1, std::atoi(argv[i] + 9));
         else if (std::strcmp(argv[i], "--no-table") == 0)
             table = false;
         else
             rest.push_back(argv[i]);
     }
-    if (table) PrintTable(sheets);
+    if (table) {
+        PrintTable(sheets);
+        PrintJpegTable(jpegs);
+    }
     int restCount = static_cast<int>(rest.size());
     Register();
     benchmark::Initialize(&restCount, rest.data());

@@ -31,6 +31,8 @@ endfunction()
 zenvor_web_import(SQLite::SQLite3 STATIC libsqlite3.a)
 zenvor_web_import(pugixml::pugixml STATIC libpugixml.a)
 zenvor_web_import(nlohmann_json::nlohmann_json INTERFACE "")
+zenvor_web_import(fmt::fmt INTERFACE "")
+set_target_properties(fmt::fmt PROPERTIES INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
 
 # The desktop's libraries, as names with nothing behind them: the files that use
 # them are left out of the libraries below (ZENVOR_WEB_LEFT_OUT).

@@ -1,5 +1,5 @@
 // The server's text checks and writers: what isValidUtf8 accepts must survive a
-// JSON reply unchanged, escapes must leave no metacharacter, and percent-encoding
+// JSON reply unchanged, the text module's escapes must leave no metacharacter, and percent-encoding
 // must decode back.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 #include "http_util.h"
 #include "text.h"
+#include "text/html.h"
+#include "text/percent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zenvor::server;
@@ -15,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool utf8 = isValidUtf8(text);
     const std::string dumped = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
     if (utf8 && Json::parse(dumped).get<std::string>() != text) std::abort();
-    if (htmlEscape(text).find_first_of("<>\"'") != std::string::npos) std::abort();
-    if (httplib::detail::decode_url(percentEncode(text), false) != text) std::abort();
+    if (zenvor::text::EscapeHtml(text).find_first_of("<>\"'") != std::string::npos) std::abort();
+    if (httplib::detail::decode_url(zenvor::text::PercentEncode(text), false) != text) std::abort();
     (void)parseCount(text);
     (void)parseDecimal(text);
     return 0;

@@ -28,13 +28,18 @@ declare -A SOURCES=(
   [pugixml]=libpugixml-dev
   [nlohmann-json3]=nlohmann-json3-dev
 )
+# Header-only libraries added since: each goes into the finished prefix once (its
+# marker names its version), without building the others again.
+declare -A ADDONS=(
+  [fmtlib]=libfmt-dev
+)
 
 need_tools() {
   local missing=()
   for p in emscripten tcl make dpkg-dev xz-utils bzip2; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  for p in "${SOURCES[@]}"; do
+  for p in "${SOURCES[@]}" "${ADDONS[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -79,7 +84,7 @@ cache_key() {
 # Unpacks the source package matching the installed version into $WORK/<name>.
 fetch_source() {
   local name=$1 version
-  version=$(source_version "${SOURCES[$name]}")
+  version=$(source_version "${SOURCES[$name]:-${ADDONS[$name]}}")
   if [ ! -d "$WORK/$name" ]; then
     say "apt-get source $name=$version"
     mkdir -p "$WORK/dl-$name"
@@ -159,6 +164,14 @@ build_pugixml() {
   cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$PREFIX/include/"
 }
 
+# Header-only, used with FMT_HEADER_ONLY.
+build_fmtlib() {
+  fetch_source fmtlib
+  mkdir -p "$PREFIX/include"
+  rm -rf "$PREFIX/include/fmt"
+  cp -r "$WORK/fmtlib/include/fmt" "$PREFIX/include/"
+}
+
 # Header-only.
 build_nlohmann() {
   fetch_source nlohmann-json3
@@ -177,6 +190,13 @@ step() {
   say "$name done in $((SECONDS - t0)) s"
 }
 
+addon_marker() { echo "$PREFIX/.done-$1-$(source_version "${ADDONS[$1]}")"; }
+
+addons_done() {
+  local a
+  for a in "${!ADDONS[@]}"; do [ -f "$(addon_marker "$a")" ] || return 1; done
+}
+
 main() {
   need_tools
   ensure_deb_src
@@ -184,7 +204,7 @@ main() {
   local key
   key=$(cache_key)
   PREFIX=$CACHE_ROOT/$key
-  if [ -f "$PREFIX/.complete" ]; then echo "$PREFIX"; return; fi
+  if [ -f "$PREFIX/.complete" ] && addons_done; then echo "$PREFIX"; return; fi
   # One build of a prefix at a time: a second caller waits for the first.
   exec 9>"$CACHE_ROOT/$key.lock"
   if ! flock -n 9; then
@@ -200,8 +220,17 @@ main() {
     step pugixml
     step nlohmann
     touch "$PREFIX/.complete"
-    rm -rf "$WORK"
   fi
+  local a
+  for a in "${!ADDONS[@]}"; do
+    [ -f "$(addon_marker "$a")" ] && continue
+    WORK=$CACHE_ROOT/$key.work
+    mkdir -p "$WORK"
+    say "adding $a to $PREFIX"
+    "build_$a"
+    touch "$(addon_marker "$a")"
+  done
+  rm -rf "$CACHE_ROOT/$key.work"
   echo "$PREFIX"
 }
 

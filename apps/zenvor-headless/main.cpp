@@ -64,10 +64,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--send", args.send, "press send after the read and print the server's answer");
     if (auto code = cli::ParseOrExit(cli, argc, argv)) return *code;
     const scan::KeyCheck key = scan::CheckAnswerKey(args.test.answers, scan::LargestCapacity());
-    if (!key.error.empty()) {
-        std::cerr << "zenvor-headless: --key " << args.test.answers << ": " << key.error << "\n";
-        return 2;
-    }
+    if (!key.error.empty())
+        return cli::Refuse("zenvor-headless", cli::Refusal{"--key " + args.test.answers + ": " + key.error});
     args.test.answers = key.key;
     if (!args.platform.logFile.empty()) args.platform.quietLog = false;
 

@@ -41,12 +41,9 @@ void AddClassReportOptions(CLI::App& app, ClassReportOptions& options) {
         ->capture_default_str();
 }
 
-bool ClassReportCanStart(const ClassReportOptions& options, const std::string& key,
-                         std::ostream& err) {
-    if (!options.wanted() || !key.empty()) return true;
-    err << "zenvor-scan: --report and --report-csv need the answer key (--key, or --upload "
-           "--qr)\n";
-    return false;
+std::optional<Refusal> ClassReportCanStart(const ClassReportOptions& options, const std::string& key) {
+    if (!options.wanted() || !key.empty()) return std::nullopt;
+    return Refusal{"--report and --report-csv need the answer key (--key, or --upload --qr)"};
 }
 
 bool WriteClassReports(const ClassReportOptions& options, const std::string& key,

@@ -1,12 +1,14 @@
 #pragma once
 // --report / --report-csv: the item analysis of every sheet read in this run
 // against its one key, written once all inputs are read.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "cli_usage.h"
 #include "inputs.h"
 #include "scan_input.h"
 
@@ -22,10 +24,8 @@ struct ClassReportOptions {
 
 void AddClassReportOptions(CLI::App& app, ClassReportOptions& options);
 
-// Checked before any input is read: a report wants the answer key. False after a
-// message on `err`.
-bool ClassReportCanStart(const ClassReportOptions& options, const std::string& key,
-                         std::ostream& err);
+// Checked before any input is read: a report wants the answer key.
+std::optional<Refusal> ClassReportCanStart(const ClassReportOptions& options, const std::string& key);
 
 // Writes the files asked for over the sheets that were read with a layout; the key
 // is not empty. False, after a message on `err`, when a file cannot be written.

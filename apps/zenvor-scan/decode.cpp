@@ -89,6 +89,7 @@ cv::Mat turnUpright(cv::Mat rgb, int orientation) {  // any channel count
 }
 
 // Kept apart from anything with a destructor: longjmp skips them.
+// `reduction` 0 on entry: the one JpegReduction picks for `longSide`.
 bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::Mat& rgba,
                     int& orientation, int& reduction, JpegErrors& errors) {
     jpeg_decompress_struct info;
@@ -105,11 +106,12 @@ bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::M
     jpeg_read_header(&info, TRUE);
     // Straight to the reader's RGBA: no conversion pass over the picture afterwards.
     info.out_color_space = JCS_EXT_RGBA;
-    reduction = JpegReduction(static_cast<int>(info.image_width),
-                              static_cast<int>(info.image_height), longSide);
-    // The header's size, as reduced, is checked before a row is decoded.
-    errors.sizeRefusal = PictureSizeRefusal({std::ceil(double(info.image_width) / reduction),
-                                             std::ceil(double(info.image_height) / reduction)});
+    if (reduction == 0)
+        reduction = JpegReduction(static_cast<int>(info.image_width),
+                                  static_cast<int>(info.image_height), longSide);
+    // The header's size is checked before a row is decoded: the whole picture's, even
+    // when it is decoded reduced, since a reduced decode still reads all its data.
+    errors.sizeRefusal = PictureSizeRefusal({double(info.image_width), double(info.image_height)});
     if (errors.sizeRefusal) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -156,12 +158,39 @@ std::optional<std::vector<unsigned char>> readAll(std::istream& in, std::uintmax
 const std::string kTooLarge =
     "larger than " + std::to_string(kMaxPictureFileBytes >> 20) + " MB, more than any picture this tool reads";
 
-Decoded decodeImageFile(const std::string& path, int longSide) {
+// The file's bytes, or why not in `refusal`.
+std::optional<std::vector<unsigned char>> readImageFile(const std::string& path, Decoded& refusal) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return {{}, "cannot open the file", {}};
-    const auto bytes = readAll(file, kMaxPictureFileBytes);
-    if (!bytes) return {{}, "the file is " + kTooLarge, {}};
-    return DecodeImageBytes(*bytes, longSide);
+    if (!file) {
+        refusal.error = "cannot open the file";
+        return std::nullopt;
+    }
+    auto bytes = readAll(file, kMaxPictureFileBytes);
+    if (!bytes) refusal.error = "the file is " + kTooLarge;
+    return bytes;
+}
+
+Decoded decodeImageFile(const std::string& path, int longSide) {
+    Decoded refusal;
+    const auto bytes = readImageFile(path, refusal);
+    return bytes ? DecodeImageBytes(*bytes, longSide) : refusal;
+}
+
+// `reduction` 0: the one JpegReduction picks for `longSide`.
+Decoded decodeJpeg(const std::vector<unsigned char>& bytes, int longSide, int reduction) {
+    Decoded out;
+    JpegErrors errors{};
+    errors.warnings = &out.warnings;
+    cv::Mat rgba;
+    int orientation = 1;
+    out.reduction = reduction;
+    if (!decodeJpegRgba(bytes, longSide, rgba, orientation, out.reduction, errors)) {
+        out.error = errors.sizeRefusal ? *errors.sizeRefusal : "cannot decode the JPEG: " + errors.fatalText;
+        out.reduction = 1;
+        return out;
+    }
+    out.rgba = turnUpright(std::move(rgba), orientation);
+    return out;
 }
 
 Decoded decodeStandardInput(int longSide) {
@@ -200,18 +229,11 @@ int JpegReduction(int width, int height, int longSide) {
 }
 
 Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide) {
-    Decoded out;
-    JpegErrors errors{};
-    errors.warnings = &out.warnings;
-    cv::Mat rgba;
-    int orientation = 1;
-    if (!decodeJpegRgba(bytes, longSide, rgba, orientation, out.reduction, errors)) {
-        out.error = errors.sizeRefusal ? *errors.sizeRefusal : "cannot decode the JPEG: " + errors.fatalText;
-        out.reduction = 1;
-        return out;
-    }
-    out.rgba = turnUpright(std::move(rgba), orientation);
-    return out;
+    return decodeJpeg(bytes, longSide, 0);
+}
+
+Decoded DecodeJpegReduced(const std::vector<unsigned char>& bytes, int reduction) {
+    return decodeJpeg(bytes, 0, reduction);
 }
 
 Decoded DecodePng(const std::vector<unsigned char>& bytes) {
@@ -257,6 +279,14 @@ Decoded DecodeStill(const Input& input, int longSide) {
         case Input::Kind::StandardInput: return decodeStandardInput(longSide);
         default: return decodeImageFile(input.path, longSide);
     }
+}
+
+Decoded DecodeStillReduced(const Input& input, int reduction) {
+    if (input.kind != Input::Kind::Image) return DecodeStill(input);
+    Decoded refusal;
+    const auto bytes = readImageFile(input.path, refusal);
+    if (!bytes) return refusal;
+    return isJpeg(*bytes) ? DecodeJpegReduced(*bytes, reduction) : DecodeImageBytes(*bytes);
 }
 
 }  // namespace zenvor::cli

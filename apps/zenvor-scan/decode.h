@@ -24,6 +24,14 @@ struct Decoded {
 // whose long side is still `longSide` or more; other pictures come whole.
 Decoded DecodeStill(const Input& input, int longSide = 0);
 
+// A still's long side the marks are first searched for at: a 12-megapixel JPEG is
+// decoded a quarter of its size, 1008 x 756, about the cost of a 720p frame.
+inline constexpr int kStillLongSide = 1000;
+
+// An image file decoded again, a JPEG reduced by `reduction` (1, 2, 4 or 8) whatever
+// its size; any other input as DecodeStill decodes it whole.
+Decoded DecodeStillReduced(const Input& input, int reduction);
+
 // A JPEG, PNG, TIFF (its first page), BMP, WebP or PNM picture in memory, told apart by
 // its first bytes, not by a name.
 Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes, int longSide = 0);
@@ -31,6 +39,9 @@ Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes, int longSide =
 // A JPEG in memory through libjpeg, its warnings collected instead of printed, the
 // picture turned as its EXIF orientation says; reduced as DecodeStill says.
 Decoded DecodeJpeg(const std::vector<unsigned char>& bytes, int longSide = 0);
+
+// The same reduced by `reduction` (1, 2, 4 or 8) whatever its size.
+Decoded DecodeJpegReduced(const std::vector<unsigned char>& bytes, int reduction);
 
 // The reduction DecodeStill picks for a `width` x `height` JPEG: 1, 2, 4 or 8.
 int JpegReduction(int width, int height, int longSide);

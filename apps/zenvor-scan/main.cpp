@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <opencv2/core/utils/logger.hpp>
 
 #include "agree_flag.h"
 #include "annotations.h"
@@ -41,6 +42,9 @@ std::optional<Refusal> CheckStandardInput(const ScanArgs& args, const UploadOpti
 }  // namespace
 
 int main(int argc, char** argv) {
+    // OpenCV would print its decoders' complaints on the terminal; each input's own
+    // reason says what went wrong instead.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
     ScanArgs args;
     CLI::App app{kScanHelp};
     AddVersionFlag(app, kTool);
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
     std::optional<Uploader> uploader;
     if (upload.upload && !(uploader = Uploader::Start(app, upload, args.scan.read, std::cerr)))
         return 1;
-    if (!ClassReportCanStart(classReport, args.scan.read.key, std::cerr)) return 2;
+    if (auto refusal = ClassReportCanStart(classReport, args.scan.read.key)) return Refuse(kTool, *refusal);
 
     const std::vector<std::string> annotationNames = AnnotationNames(inputs);
     std::vector<char> annotationFailed(inputs.size(), 0);

@@ -38,7 +38,8 @@ const std::string kScanHelp =
     "with its reason and the rest are read), 2 on bad usage.";
 
 void AddScanOptions(CLI::App& app, ScanArgs& args) {
-    app.add_option("INPUT", args.inputs, "images, PDFs, TIFFs, folders, videos or camera:N")
+    app.add_option("INPUT", args.inputs,
+                   "images, PDFs, TIFFs, folders, videos, camera:N, or - for a picture on standard input")
         ->required();
     app.add_option("--key", args.scan.read.key,
                    "answer key, one letter A-E per question (either case); a key shorter than "

@@ -6,28 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/csv.h"
+#include "text/decimal.h"
+
 namespace zenvor::cli {
 namespace {
-
-// A quoted CSV cell. A text that a spreadsheet would take for a formula (one that
-// starts with =, +, -, @, a tab or a carriage return; a file may be named so) gets a
-// leading apostrophe, which spreadsheets show as text and never run.
-std::string csvField(const std::string& s) {
-    std::string out = "\"";
-    if (!s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos)
-        out += '\'';
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string twoDecimals(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
 
 // Without a key the answers are read but not graded.
 bool isGraded(const scan::SheetReading& r) { return r.answers.graded; }
@@ -84,19 +67,19 @@ std::string CsvHeader() {
 
 std::string CsvRow(const std::string& input, const ScanOutcome& o) {
     const auto& r = o.reading;
-    std::string row = csvField(input) + "," + (r.read ? "true" : "false") + ",";
+    std::string row = text::CsvField(input) + "," + (r.read ? "true" : "false") + ",";
     if (r.read) {
-        row += csvField(r.code) + "," + csvField(r.answers.answers) + "," +
-               csvField(r.studentNo) + ",";
+        row += text::CsvField(r.code) + "," + text::CsvField(r.answers.answers) + "," +
+               text::CsvField(r.studentNo) + ",";
         row += isGraded(r) ? std::to_string(r.answers.dogru) + "," +
                                  std::to_string(r.answers.yanlis) + "," +
-                                 std::to_string(r.answers.bos) + "," + twoDecimals(r.answers.net) +
-                                 "," + twoDecimals(r.answers.puan) + ","
+                                 std::to_string(r.answers.bos) + "," + text::TwoDecimals(r.answers.net) +
+                                 "," + text::TwoDecimals(r.answers.puan) + ","
                            : std::string(",,,,,");
     } else {
         row += ",,,,,,,,";
     }
-    row += (o.stream && r.read ? std::to_string(o.frame) : "") + "," + csvField(o.reason);
+    row += (o.stream && r.read ? std::to_string(o.frame) : "") + "," + text::CsvField(o.reason);
     return row;
 }
 
@@ -109,7 +92,7 @@ std::string TextLine(const std::string& input, const ScanOutcome& o) {
         line += ", Doğru:" + std::to_string(r.answers.dogru) +
                 " - Yanlış:" + std::to_string(r.answers.yanlis) +
                 " - Boş:" + std::to_string(r.answers.bos) + ", net " +
-                twoDecimals(r.answers.net) + ", puan " + twoDecimals(r.answers.puan);
+                text::TwoDecimals(r.answers.net) + ", puan " + text::TwoDecimals(r.answers.puan);
     line += ", Öğrenci no:" + r.studentNo + ", answers \"" + r.answers.answers + "\"";
     if (!r.review.review.empty()) {
         line += ", review";

@@ -48,8 +48,11 @@ void ScanAll(const std::vector<Input>& inputs, const ScanOptions& options, unsig
     InOrder order(inputs.size(), calls);
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
+        scan::ReadBuffers buffers;  // this thread's, kept from input to input
+        ScanOptions mine = options;
+        mine.read.buffers = &buffers;
         for (std::size_t i; (i = next++) < inputs.size();) {
-            ScanOutcome outcome = ScanInput(inputs[i], options);
+            ScanOutcome outcome = ScanInput(inputs[i], mine);
             if (calls.scanned) calls.scanned(i, outcome);
             order.finished(i, std::move(outcome));
         }

@@ -17,25 +17,23 @@ ScanOutcome scanInput(const Input& input, const ScanOptions& options);
 
 ScanOutcome scanStill(const Input& input, const ScanOptions& options) {
     ScanOutcome out;
-    Decoded decoded = DecodeStill(input);
+    // Only a file can be decoded again, less reduced, should the sheet want more pixels.
+    Decoded decoded = DecodeStill(input, input.kind == Input::Kind::Image ? kStillLongSide : 0);
     out.warnings = std::move(decoded.warnings);
     if (decoded.rgba.empty()) {
         out.reason = decoded.error;
         return out;
     }
-    const cv::Mat& rgba = decoded.rgba;
-    if (auto why = TooSmallToRead({double(rgba.cols), double(rgba.rows)})) {
+    if (auto why = TooSmallToRead({double(decoded.rgba.cols), double(decoded.rgba.rows)})) {
         out.reason = *why;
         return out;
     }
-    if (options.retry) {
-        scan::StillReading still = scan::ReadStill(rgba, options.read);
-        out.reading = std::move(still.reading);
-        out.rung = still.rung;
-    } else {
-        out.reading = scan::ReadSheet(rgba, options.read);
-        if (out.reading.read) out.rung = 0;
-    }
+    const scan::ReducedPhoto photo{std::move(decoded.rgba), decoded.reduction, [&](int reduction) {
+        return DecodeStillReduced(input, reduction).rgba;
+    }};
+    scan::StillReading still = scan::ReadReducedStill(photo, options.read, options.retry);
+    out.reading = std::move(still.reading);
+    out.rung = still.rung;
     if (!out.reading.read) out.reason = out.reading.error.detail;
     return out;
 }
@@ -105,11 +103,11 @@ ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
         return scanInput(input, options);
     } catch (const std::bad_alloc&) {
         ScanOutcome out;
-        out.reason = "not enough memory to read it";
+        out.reason = kOutOfMemoryReason;
         return out;
     } catch (const std::exception&) {
         ScanOutcome out;
-        out.reason = "the picture could not be read";
+        out.reason = kReaderFailedReason;
         return out;
     }
 }

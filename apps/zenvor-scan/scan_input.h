@@ -28,7 +28,11 @@ struct ScanOutcome {
     std::vector<std::string> warnings;  // the decoder's complaints about this input
 };
 
+// Never throws: whatever a decoder or the reader throws is that input's "not read"
+// with one of the two reasons below.
 ScanOutcome ScanInput(const Input& input, const ScanOptions& options);
+inline constexpr const char* kOutOfMemoryReason = "not enough memory to read it";
+inline constexpr const char* kReaderFailedReason = "the picture could not be read";
 
 // Why a read sheet cannot be graded with `key`: a key longer than the layout it names.
 // Empty when it can.

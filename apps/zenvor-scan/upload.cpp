@@ -33,7 +33,8 @@ std::string WithoutTrailingSlash(std::string url) {
 void AddUploadOptions(CLI::App& app, UploadOptions& options) {
     CLI::Option* qr = app.add_option("--qr", options.qr, "the book's QR text naming the test");
     app.add_flag("--upload", options.upload,
-                 "look the test up by --qr on the main server, then send every read sheet")
+                 "look the test up by --qr on the main server, then send every read sheet; with "
+                 "--key, a server that does not answer leaves the results in the outbox")
         ->needs(qr);
     app.add_option("--server", options.server,
                    "main server base address (default: the settings' mainUrl)");

@@ -1,9 +1,9 @@
 #pragma once
-// Failed attempts counted per key (a user name, a client address): after
-// `maxFailures` within `window`, the key is refused until the window has passed
-// since its first failure. The counts live in the store, so every server on one
-// database counts the same failures; keys that never failed cost nothing, and
-// ended windows are swept as new failures come.
+// Attempts counted per key (a user name, a client address): within `window` of
+// the first counted attempt, at most `maxFailures` are let through; a success
+// clears the key or gives its attempt back. Check and count are one step in the
+// store, so attempts arriving together cannot all pass one check, and every
+// server on one database counts the same attempts.
 #include <chrono>
 #include <string>
 
@@ -12,18 +12,23 @@
 namespace zenvor::server {
 
 struct ThrottleOptions {
-    int maxFailures = 5;                                     // failures allowed per window
-    std::chrono::seconds window = std::chrono::minutes(15);  // counted from the first failure
+    int maxFailures = 5;                                     // attempts let through per window, failed or not yet
+    std::chrono::seconds window = std::chrono::minutes(15);  // counted from the first attempt
 };
 
 class AttemptThrottle {
 public:
     explicit AttemptThrottle(Store& store, ThrottleOptions options = {});
 
-    // False while the key has used up its failures.
-    bool allowed(const std::string& key);
+    // Counts an attempt; false when the key has used up its window.
+    bool take(const std::string& key);
+    // The attempt failed: it stays counted (and ended windows are swept).
     void failed(const std::string& key);
+    // The attempt succeeded: the key starts afresh.
     void succeeded(const std::string& key);
+    // The attempt does not count after all (it was never tried, or it succeeded
+    // under a key a success must not clear).
+    void giveBack(const std::string& key);
 
 private:
     Store& store_;

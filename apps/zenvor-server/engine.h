@@ -74,6 +74,10 @@ public:
 
 enum class Isolation {
     serializable,  // as if the transactions ran one after another
+    // Each statement sees what others committed before it: for work whose
+    // statements are counting upserts, which serializable transactions on a
+    // shared row would give up and run again. SQLite runs it serializable.
+    readCommitted,
     exclusive,     // one at a time across every process on the database (schema changes)
 };
 

@@ -2,6 +2,7 @@
 // push-token registration. Every reply leads with a boolean success flag and a
 // message, since the app reads the values by position.
 #include "http_util.h"
+#include "result_rules.h"
 #include "routes.h"
 #include "text.h"
 
@@ -14,6 +15,7 @@ constexpr const char* kUnknownCode = "Bu QR koda ait test bulunamadı.";
 constexpr const char* kBadResult = "Sonuç bilgileri eksik ya da hatalı.";
 constexpr const char* kMissingDevice = "Cihaz bilgileri eksik.";
 constexpr const char* kBadAction = "Geçersiz işlem.";
+constexpr const char* kDeviceIsUser = "Bu cihaz numarası kullanılamaz.";
 constexpr const char* kDeviceTaken =
     "Bu cihaz başka bir hesaba bağlı. Hesabı değiştirmek için bu cihazdan giriş yapınız.";
 
@@ -79,7 +81,7 @@ Json storeResult(Store& store, const http::Request& req) {
     auto test = store.testByCode(field(req, "code"));
     if (!test) return refusal(kUnknownCode);
     auto result = resultFrom(req, *user, *test);
-    if (!result) return refusal(kBadResult);
+    if (!result || !withinTest(*result, *test)) return refusal(kBadResult);
     // An optional "upload_id" part names one upload however often it is resent.
     const std::string uploadId = field(req, "upload_id");
     if (uploadId.size() > 64) return refusal(kBadResult);
@@ -105,6 +107,8 @@ Json registerPushToken(Store& store, const http::Request& req) {
     Registration r{field(req, "device_id"), user->id, field(req, "fcm"), field(req, "os")};
     // A device id is short; a longer one would not fit an index entry of every engine.
     if (r.deviceId.empty() || r.deviceId.size() > 128 || r.fcm.empty()) return refusal(kMissingDevice);
+    // A user's results are listed under the user's id: a device by that name would list them.
+    if (store.isUserId(r.deviceId)) return refusal(kDeviceIsUser);
     if (store.registerDevice(r) == DeviceLink::refused) return refusal(kDeviceTaken);
     return Json{{"status", true}, {"message", "Cihaz kaydedildi."}};
 }

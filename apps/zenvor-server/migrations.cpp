@@ -162,6 +162,61 @@ CREATE TABLE failed_attempts(
 CREATE INDEX failed_attempts_first ON failed_attempts(first_at);
 )sql",
          nullptr},
+        // A ranking reads these few rows instead of every result of its test. Rows
+        // no test can give (a net past the question count or below what all
+        // wrong answers make, a score outside 0-100, not a number) are removed
+        // first: one of them left the averages of its test infinite or undefined for good.
+        {"running figures of the results",
+         R"sql(
+CREATE TABLE result_totals(
+  sid TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  il TEXT NOT NULL,
+  ilce TEXT NOT NULL,
+  shard INTEGER NOT NULL,
+  results BIGINT NOT NULL,
+  net_sum DOUBLE PRECISION NOT NULL,
+  participants BIGINT NOT NULL,
+  PRIMARY KEY(sid, level, il, ilce, shard));
+CREATE TABLE result_participants(
+  sid TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  il TEXT NOT NULL,
+  ilce TEXT NOT NULL,
+  owner_uid TEXT NOT NULL,
+  results BIGINT NOT NULL,
+  PRIMARY KEY(sid, level, il, ilce, owner_uid));
+CREATE TABLE result_nets(
+  sid TEXT NOT NULL,
+  net DOUBLE PRECISION NOT NULL,
+  shard INTEGER NOT NULL,
+  results BIGINT NOT NULL,
+  PRIMARY KEY(sid, net, shard));
+CREATE TABLE poisoned_results AS
+  SELECT r.id FROM results r LEFT JOIN tests t ON CAST(t.test_no AS TEXT) = r.sid
+  WHERE NOT (r.puan >= 0 AND r.puan <= 100)
+     OR NOT (r.net <= COALESCE(LENGTH(t.cevaplar), 1000) + 0.01)
+     OR NOT (r.net >= (CASE WHEN t.test_no IS NULL THEN -1000
+                            WHEN t.type > 0 THEN -1.0 * LENGTH(t.cevaplar) / t.type
+                            ELSE 0 END) - 0.01);
+DELETE FROM upload_keys WHERE result_id IN (SELECT id FROM poisoned_results);
+DELETE FROM results WHERE id IN (SELECT id FROM poisoned_results);
+DROP TABLE poisoned_results;
+INSERT INTO result_participants(sid, level, il, ilce, owner_uid, results)
+  SELECT sid, 0, '', '', owner_uid, COUNT(*) FROM results GROUP BY sid, owner_uid;
+INSERT INTO result_participants(sid, level, il, ilce, owner_uid, results)
+  SELECT sid, 1, il, '', owner_uid, COUNT(*) FROM results GROUP BY sid, il, owner_uid;
+INSERT INTO result_participants(sid, level, il, ilce, owner_uid, results)
+  SELECT sid, 2, il, ilce, owner_uid, COUNT(*) FROM results GROUP BY sid, il, ilce, owner_uid;
+INSERT INTO result_totals(sid, level, il, ilce, shard, results, net_sum, participants)
+  SELECT sid, 0, '', '', 0, COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid;
+INSERT INTO result_totals(sid, level, il, ilce, shard, results, net_sum, participants)
+  SELECT sid, 1, il, '', 0, COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid, il;
+INSERT INTO result_totals(sid, level, il, ilce, shard, results, net_sum, participants)
+  SELECT sid, 2, il, ilce, 0, COUNT(*), SUM(net), COUNT(DISTINCT owner_uid) FROM results GROUP BY sid, il, ilce;
+INSERT INTO result_nets(sid, net, shard, results) SELECT sid, net, 0, COUNT(*) FROM results GROUP BY sid, net;
+)sql",
+         nullptr},
     };
     return all;
 }

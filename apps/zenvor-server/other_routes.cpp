@@ -3,6 +3,7 @@
 #include "qr_png.h"
 #include "routes.h"
 #include "text.h"
+#include "text/decimal.h"
 
 namespace zenvor::server {
 
@@ -28,26 +29,33 @@ void scoreText(Store& store, const http::Request& req, http::Response& res) {
     if (net < 0) net = 0;
     double puan = questions ? net * 100.0 / questions : 0.0;
     Standing s = store.standing(test ? std::to_string(test->testNo) : sid, net);
-    replyText(res, "Net: " + fixed2(net) + " - Puan: " + fixed2(puan) + " - Sıralama: " +
+    replyText(res, "Net: " + text::TwoDecimals(net) + " - Puan: " + text::TwoDecimals(puan) + " - Sıralama: " +
                        std::to_string(s.rank) + " / " + std::to_string(s.total));
 }
 
 // "OK|" and the user id on success; a failure must not contain "OK" anywhere.
 // Wrong codes count against the client's address: a code is short enough to guess.
-void studentSignIn(Store& store, AttemptThrottle& throttle, const std::vector<std::string>& trustedProxies,
-                   const http::Request& req, http::Response& res) {
-    const std::string attempts = "code:" + clientAddress(req, trustedProxies);
-    if (!throttle.allowed(attempts)) {
+void studentSignIn(Store& store, SignInGuards& guards, const http::Request& req, http::Response& res) {
+    const std::string attempts = "code:" + clientAddress(req, guards.trustedProxies);
+    if (!guards.perKey.take(attempts)) {
         replyText(res, std::string("HATA|") + kTooManyAttempts);
         return;
     }
+    auto pass = guards.hashes.enter();
+    if (!pass) {
+        guards.perKey.giveBack(attempts);
+        replyText(res, std::string("HATA|") + kServerBusy, 429);
+        res.set_header("Retry-After", std::to_string(guards.hashes.retryAfterSeconds()));
+        return;
+    }
     auto user = store.userForStudentCode(queryValue(req, "verigonder"));
+    pass.reset();
     if (!user) {
-        throttle.failed(attempts);
+        guards.perKey.failed(attempts);
         replyText(res, "HATA|Öğrenci kodu geçersiz.");
         return;
     }
-    throttle.succeeded(attempts);
+    guards.perKey.succeeded(attempts);
     replyText(res, "OK|" + user->uid);
 }
 
@@ -62,14 +70,13 @@ void qrPicture(Store& store, const http::Request& req, http::Response& res) {
 
 }  // namespace
 
-void addOtherRoutes(http::Router& server, Store& store, AttemptThrottle& throttle,
-                    const std::vector<std::string>& trustedProxies) {
+void addOtherRoutes(http::Router& server, Store& store, SignInGuards& guards) {
     server.Get(exactRoute(paths::score), [&store](const http::Request& req, http::Response& res) {
         scoreText(store, req, res);
     });
     server.Get(exactRoute(paths::studentSignIn),
-               [&store, &throttle, &trustedProxies](const http::Request& req, http::Response& res) {
-                   studentSignIn(store, throttle, trustedProxies, req, res);
+               [&store, &guards](const http::Request& req, http::Response& res) {
+                   studentSignIn(store, guards, req, res);
                });
     server.Get(R"(/qr/(.+)\.png)", [&store](const http::Request& req, http::Response& res) {
         qrPicture(store, req, res);

@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text.h"
+#include "text/html.h"
+#include "text/percent.h"
 
 namespace zenvor::server {
 
@@ -29,7 +30,7 @@ std::string page(const std::string& title, const std::string& head, const std::s
                  const ParentOrigins& parents) {
     return "<!DOCTYPE html>\n<html lang=\"tr\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" + htmlEscape(title) + "</title>" + frameScript(parents) + head +
+           "<title>" + text::EscapeHtml(title) + "</title>" + frameScript(parents) + head +
            "<style>body{font-family:'DejaVu Sans',sans-serif;margin:0;padding:1.5em;"
            "background:#1b2233;color:#eef2f8}"
            "main{max-width:28em;margin:0 auto;background:#f6f7fb;color:#1b2233;"
@@ -47,8 +48,8 @@ std::string page(const std::string& title, const std::string& head, const std::s
 }
 
 std::string link(const std::string& href, const std::string& text, const std::string& id = {}) {
-    std::string idAttr = id.empty() ? "" : " id=\"" + htmlEscape(id) + "\"";
-    return "<a class=\"btn\"" + idAttr + " href=\"" + htmlEscape(href) + "\">" + htmlEscape(text) + "</a>";
+    std::string idAttr = id.empty() ? "" : " id=\"" + text::EscapeHtml(id) + "\"";
+    return "<a class=\"btn\"" + idAttr + " href=\"" + text::EscapeHtml(href) + "\">" + text::EscapeHtml(text) + "</a>";
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ std::string inPageMessage(const std::string& path, const MessageArgs& args) {
     std::string url = "zenvor://" + path;
     char sep = '?';
     for (const auto& [name, value] : args) {
-        url += sep + percentEncode(name) + "=" + percentEncode(value);
+        url += sep + text::PercentEncode(name) + "=" + text::PercentEncode(value);
         sep = '&';
     }
     return url;
@@ -65,13 +66,13 @@ std::string inPageMessage(const std::string& path, const MessageArgs& args) {
 
 std::string signInPage(const SignInForm& form, const ParentOrigins& parents) {
     std::string body = "<h1>Giriş</h1>\n";
-    if (!form.message.empty()) body += "<p class=\"msg\" id=\"message\">" + htmlEscape(form.message) + "</p>\n";
+    if (!form.message.empty()) body += "<p class=\"msg\" id=\"message\">" + text::EscapeHtml(form.message) + "</p>\n";
     body += "<form method=\"post\" action=\"/login_mobile.php\">\n"
-            "<input type=\"hidden\" name=\"corporation\" value=\"" + htmlEscape(form.corporation) + "\">\n"
-            "<input type=\"hidden\" name=\"app_key\" value=\"" + htmlEscape(form.appKey) + "\">\n"
+            "<input type=\"hidden\" name=\"corporation\" value=\"" + text::EscapeHtml(form.corporation) + "\">\n"
+            "<input type=\"hidden\" name=\"app_key\" value=\"" + text::EscapeHtml(form.appKey) + "\">\n"
             "<label for=\"user\">Kullanıcı adı</label>"
             "<input id=\"user\" name=\"user\" autocomplete=\"username\" required value=\"" +
-            htmlEscape(form.username) + "\">\n"
+            text::EscapeHtml(form.username) + "\">\n"
             "<label for=\"password\">Şifre</label>"
             "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" required>\n"
             "<label><input type=\"checkbox\" name=\"remember\" value=\"1\"> Beni hatırla</label>\n"
@@ -90,19 +91,19 @@ std::string messagePage(const std::string& title, const std::string& message, co
         onLoad += "setTimeout(function(){window.location.href=" + nlohmann::json(next).dump() + ";},1000);";
     std::string head = "<script>window.addEventListener('load',function(){" + onLoad + "});</script>";
     if (!next.empty())
-        head += "<meta http-equiv=\"refresh\" content=\"1;url=" + htmlEscape(next) + "\">";
-    std::string body = "<h1>" + htmlEscape(title) + "</h1>\n" + link(message, "Devam", "continue");
+        head += "<meta http-equiv=\"refresh\" content=\"1;url=" + text::EscapeHtml(next) + "\">";
+    std::string body = "<h1>" + text::EscapeHtml(title) + "</h1>\n" + link(message, "Devam", "continue");
     return page(title, head, body, parents);
 }
 
 std::string startPage(const User& user, const std::vector<Test>& tests, const ParentOrigins& parents) {
-    std::string body = "<h1>Hoş geldiniz, " + htmlEscape(user.displayName) + "</h1>\n";
+    std::string body = "<h1>Hoş geldiniz, " + text::EscapeHtml(user.displayName) + "</h1>\n";
     body += link(inPageMessage("qr_cam", {}), "QR kod okut", "qr_cam") + "\n<h2>Testler</h2>\n<ul>\n";
     for (const Test& t : tests) {
         if (t.qrCode.empty()) continue;
-        body += "<li>" + htmlEscape(t.kitapAdi + " - " + t.testAdi) + " (" +
+        body += "<li>" + text::EscapeHtml(t.kitapAdi + " - " + t.testAdi) + " (" +
                 std::to_string(t.cevaplar.size()) + " soru) " +
-                "<a href=\"/qr/" + htmlEscape(percentEncode(t.qrCode)) + ".png\">QR kodu</a>" +
+                "<a href=\"/qr/" + text::EscapeHtml(text::PercentEncode(t.qrCode)) + ".png\">QR kodu</a>" +
                 link(inPageMessage("optic_read", {{"test_no", std::to_string(t.testNo)}}), "Optik oku") +
                 "</li>\n";
     }

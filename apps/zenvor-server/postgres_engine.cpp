@@ -150,7 +150,9 @@ protected:
         std::minstd_rand jitter(std::random_device{}());
         for (int attempt = 1;; ++attempt) {
             Lease lease(pool_);
-            lease->exec(isolation == Isolation::serializable ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN");
+            lease->exec(isolation == Isolation::serializable ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                        : isolation == Isolation::readCommitted ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                                                                : "BEGIN");
             try {
                 if (isolation == Isolation::exclusive) lease->run("SELECT pg_advisory_xact_lock(?1)", {kSchemaLock});
                 work(*lease);

@@ -1,10 +1,15 @@
 // The report server: catalogue document, ranking figures, and the results each
 // device has sent, listed and deleted by device identifier.
 #include <cmath>
+#include <sstream>
+
+#include <pugixml.hpp>
 
 #include "http_util.h"
+#include "result_rules.h"
 #include "routes.h"
 #include "text.h"
+#include "text/decimal.h"
 
 namespace zenvor::server {
 
@@ -14,30 +19,28 @@ constexpr const char* kBadValues = "Eksik ya da hatalı değer.";
 constexpr std::size_t kMaxIdBytes = 128;    // a device or user id
 constexpr std::size_t kMaxPlaceBytes = 16;  // a test, province or district number
 
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
-}
-
 // <data><tarih/><testler><test>no|sinif|test_adi|unite_adi|kitap_adi|brans|cevaplar</test>...
+// written by pugixml, which escapes what the texts hold.
 std::string catalogueDocument(Store& store) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data>\n<tarih>" +
-                      xmlEscape(store.catalogueDate()) + "</tarih>\n<testler>\n";
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node data = doc.append_child("data");
+    data.append_child("tarih").text() = store.catalogueDate().c_str();
+    pugi::xml_node tests = data.append_child("testler");
     for (const Test& t : store.tests()) {
-        std::string line = std::to_string(t.testNo) + "|" + t.sinif + "|" + t.testAdi + "|" +
-                           t.uniteAdi + "|" + t.kitapAdi + "|" + t.brans + "|" + t.cevaplar;
-        xml += "<test>" + xmlEscape(line) + "</test>\n";
+        const std::string line = std::to_string(t.testNo) + "|" + t.sinif + "|" + t.testAdi + "|" +
+                                 t.uniteAdi + "|" + t.kitapAdi + "|" + t.brans + "|" + t.cevaplar;
+        tests.append_child("test").text() = line.c_str();
     }
-    return xml + "</testler>\n</data>\n";
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_indent, pugi::encoding_utf8);
+    return out.str();
 }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
+// A figure that is not a number would be JSON null, which the app cannot read.
+double round2(double v) { return std::isfinite(v) ? std::round(v * 100.0) / 100.0 : 0.0; }
 
 // Records the result under the device and answers the test's averages with it.
 void ranking(Store& store, const http::Request& req, http::Response& res) {
@@ -65,7 +68,11 @@ void ranking(Store& store, const http::Request& req, http::Response& res) {
     r.net = *score;
     auto test = store.testByNumber(r.sid);
     std::size_t questions = test ? test->cevaplar.size() : static_cast<std::size_t>(*d + *y + *b);
-    r.puan = questions ? r.net * 100.0 / static_cast<double>(questions) : 0.0;
+    r.puan = questions ? std::max(0.0, r.net) * 100.0 / static_cast<double>(questions) : 0.0;
+    if (test && !withinTest(r, *test)) {
+        replyText(res, kBadValues, 400);
+        return;
+    }
     // Pressing the button again must not count the same result twice. The request
     // carries no sign-in, so only a result of a test in the catalogue is kept.
     if (test) store.addResultOnce(r);
@@ -91,8 +98,8 @@ Json resultList(Store& store, const std::string& uid, bool ok, const std::string
                                 {"sid", r.sid},
                                 {"tarih", r.tarih},
                                 {"oc", r.oc},
-                                {"net", fixed2(r.net)},
-                                {"puan", fixed2(r.puan)},
+                                {"net", text::TwoDecimals(r.net)},
+                                {"puan", text::TwoDecimals(r.puan)},
                                 {"ogrenci_no", r.studentNo}});
         }
     }

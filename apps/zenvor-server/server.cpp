@@ -21,17 +21,18 @@ http::Limits withBodyBound(http::Limits limits, std::size_t maxBodyBytes) {
 ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
     : policy_(options.appOrigins),
       app_(options.appDir.empty() ? nullptr : std::make_unique<AppFolder>(options.appDir)),
-      http_(router_, withBodyBound(options.connections, options.maxBodyBytes)), throttle_(store),
-      trustedProxies_(options.trustedProxies), log_(log) {
+      http_(router_, withBodyBound(options.connections, options.maxBodyBytes)), throttle_(store, options.perName),
+      addressThrottle_(store, options.perAddress), hashes_(options.hashing), trustedProxies_(options.trustedProxies),
+      guards_{throttle_, addressThrottle_, hashes_, trustedProxies_}, log_(log) {
     // Query values are read before routing; form bodies only by each POST route.
     router_.set_pre_routing_handler([](const http::Request& req, http::Response& res) {
         return !acceptValues(req, res);
     });
-    addSignInRoutes(router_, store, throttle_, policy_);
+    addSignInRoutes(router_, store, guards_, policy_);
     addAppRoutes(router_, app_.get(), policy_);
     addMainApiRoutes(router_, store);
     addReportRoutes(router_, store);
-    addOtherRoutes(router_, store, throttle_, trustedProxies_);
+    addOtherRoutes(router_, store, guards_);
     router_.set_post_routing_handler([this](const http::Request& req, http::Response& res) {
         res.set_header("X-Content-Type-Options", "nosniff");
         if (req.method != "OPTIONS")

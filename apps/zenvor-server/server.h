@@ -7,6 +7,8 @@
 
 #include "app_files.h"
 #include "attempt_throttle.h"
+#include "hash_gate.h"
+#include "routes.h"
 #include "http/listener.h"
 #include "http/router.h"
 #include "platform/log.h"
@@ -21,6 +23,9 @@ struct ServerOptions {
     std::vector<std::string> trustedProxies;  // peers whose "X-Real-IP" names the client; none
     std::string appDir;                       // built web application served at /app/; none
     std::vector<std::string> appOrigins;      // sites serving that application elsewhere; none
+    ThrottleOptions perName;                  // sign-in attempts per user name, and student codes per address
+    ThrottleOptions perAddress{30, std::chrono::minutes(15)};  // sign-in attempts per address, across names
+    HashGateOptions hashing;                  // password and code hashes at once
 };
 
 class ZenvorServer {
@@ -44,7 +49,10 @@ private:
     http::Router router_;
     http::Listener http_;
     AttemptThrottle throttle_;
+    AttemptThrottle addressThrottle_;
+    HashGate hashes_;
     std::vector<std::string> trustedProxies_;
+    SignInGuards guards_;
     Log& log_;
 };
 

@@ -26,7 +26,12 @@ void showSignIn(const WebPolicy& policy, const http::Request& req, http::Respons
 
 // After a sign-in the page hands the app its token, start page and remember
 // choice; with remember on the app also keeps the name and password it was given.
-void signIn(Store& store, AttemptThrottle& throttle, const WebPolicy& policy, const http::Request& req,
+void busy(http::Response& res, const HashGate& gate) {
+    res.status = 429;
+    res.set_header("Retry-After", std::to_string(gate.retryAfterSeconds()));
+}
+
+void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const http::Request& req,
             http::Response& res) {
     // Another site's page must not sign its visitor in under an account of its choosing.
     if (!policy.acceptsFormPost(req.get_header_value("Origin"), req.get_header_value("Sec-Fetch-Site"),
@@ -40,19 +45,42 @@ void signIn(Store& store, AttemptThrottle& throttle, const WebPolicy& policy, co
     std::string username = formField(req, "user").value_or("");
     std::string password = formField(req, "password").value_or("");
     std::string remember = formField(req, "remember").value_or("") == "1" ? "1" : "0";
-    // Counted by name, known or not, so that the answer tells no name apart.
-    const std::string attempts = "user:" + username;
-    const bool allowed = throttle.allowed(attempts);
-    auto user = allowed ? store.signIn(username, password) : std::nullopt;
-    if (!user) {
-        if (allowed) throttle.failed(attempts);
-        SignInForm form = formFrom(req);
-        form.username = username;
-        form.message = allowed ? kWrongPassword : kTooManyAttempts;
+    SignInForm form = formFrom(req);
+    form.username = username;
+    // Counted by name, known or not, so that the answer tells no name apart, and
+    // by address, so that one client cannot try name after name.
+    const std::string byName = "user:" + username;
+    const std::string byAddress = "address:" + clientAddress(req, guards.trustedProxies);
+    const bool nameFree = guards.perKey.take(byName);
+    const bool addressFree = guards.perAddress.take(byAddress);
+    if (!nameFree || !addressFree) {
+        if (nameFree) guards.perKey.giveBack(byName);
+        if (addressFree) guards.perAddress.giveBack(byAddress);
+        form.message = kTooManyAttempts;
         replyHtml(res, signInPage(form, policy.appOrigins()));
         return;
     }
-    throttle.succeeded(attempts);
+    auto pass = guards.hashes.enter();
+    if (!pass) {
+        guards.perKey.giveBack(byName);
+        guards.perAddress.giveBack(byAddress);
+        form.message = kServerBusy;
+        replyHtml(res, signInPage(form, policy.appOrigins()));
+        busy(res, guards.hashes);
+        return;
+    }
+    auto user = store.signIn(username, password);
+    pass.reset();
+    if (!user) {
+        guards.perKey.failed(byName);
+        guards.perAddress.failed(byAddress);
+        form.message = kWrongPassword;
+        replyHtml(res, signInPage(form, policy.appOrigins()));
+        return;
+    }
+    guards.perKey.succeeded(byName);
+    // A success must not wipe the address's failures: one known account would.
+    guards.perAddress.giveBack(byAddress);
     std::string token = store.openSession(user->id);
     MessageArgs args = {{"location", paths::startPage}, {"token", token}, {"remember", remember}};
     if (remember == "1") {
@@ -87,13 +115,13 @@ void showStartPage(Store& store, const WebPolicy& policy, const http::Request& r
 
 }  // namespace
 
-void addSignInRoutes(http::Router& server, Store& store, AttemptThrottle& throttle, const WebPolicy& policy) {
+void addSignInRoutes(http::Router& server, Store& store, SignInGuards& guards, const WebPolicy& policy) {
     server.Get(exactRoute(paths::signIn), [&policy](const http::Request& req, http::Response& res) {
         showSignIn(policy, req, res);
     });
     server.Post(exactRoute(paths::signIn),
-                checked([&store, &throttle, &policy](const http::Request& req, http::Response& res) {
-                    signIn(store, throttle, policy, req, res);
+                checked([&store, &guards, &policy](const http::Request& req, http::Response& res) {
+                    signIn(store, guards, policy, req, res);
                 }));
     server.Get(exactRoute(paths::tokenSignIn),
                [&store, &policy](const http::Request& req, http::Response& res) {

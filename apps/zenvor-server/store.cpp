@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "migrations.h"
+#include "result_figures.h"
 #include "text.h"
 
 namespace zenvor::server {
@@ -207,7 +208,15 @@ std::string Store::catalogueDate() {
     return found.text(0, 0) + " r" + std::to_string(found.integer(0, 1));
 }
 
+// Inside a read-committed transaction, makes a second one with the same `key`
+// wait until this one ends, so that a check and the write it decides see every
+// write before them. SQLite's transactions run one at a time already.
+void Store::serialiseOn(sql::Connection& c, const std::string& key) {
+    if (db_->dialect() == sql::Dialect::postgresql) c.run("SELECT pg_advisory_xact_lock(hashtextextended(?1, 0))", {key});
+}
+
 std::int64_t Store::insertResult(sql::Connection& c, const NewResult& r) {
+    countResult(c, {r.sid, r.il, r.ilce, r.ownerUid, r.net}, 1);
     return c.run("INSERT INTO results(owner_uid, user_id, sid, code, student_no, dogru, yanlis, bos, net,"
                  " puan, oc, il, ilce, tarih) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
                  " RETURNING id",
@@ -216,39 +225,52 @@ std::int64_t Store::insertResult(sql::Connection& c, const NewResult& r) {
         .integer(0, 0);
 }
 
+// The figures are counting upserts on rows every result of a test shares: read
+// committed, so that concurrent results wait for each other instead of failing.
 std::int64_t Store::addResult(const NewResult& result) {
-    return insertResult(*db_, result);
+    return db_->transaction([&](sql::Connection& c) { return insertResult(c, result); },
+                            sql::Isolation::readCommitted);
 }
 
 std::int64_t Store::addResultKeyed(const NewResult& r, const std::string& uploadId) {
     if (!r.userId) throw std::invalid_argument("a keyed result needs its user");
     // The result and its key land together or not at all, even if the server dies.
-    return db_->transaction([&](sql::Connection& c) {
-        sql::Rows seen = c.run("SELECT result_id FROM upload_keys WHERE user_id = ?1 AND upload_id = ?2",
-                               {r.userId, uploadId});
-        if (!seen.empty()) return seen.integer(0, 0);
-        const std::int64_t id = insertResult(c, r);
-        c.run("INSERT INTO upload_keys(user_id, upload_id, result_id) VALUES(?1, ?2, ?3)", {r.userId, uploadId, id});
-        return id;
-    });
+    return db_->transaction(
+        [&](sql::Connection& c) {
+            serialiseOn(c, "upload:" + std::to_string(*r.userId) + ":" + uploadId);
+            sql::Rows seen = c.run("SELECT result_id FROM upload_keys WHERE user_id = ?1 AND upload_id = ?2",
+                                   {r.userId, uploadId});
+            if (!seen.empty()) return seen.integer(0, 0);
+            const std::int64_t id = insertResult(c, r);
+            c.run("INSERT INTO upload_keys(user_id, upload_id, result_id) VALUES(?1, ?2, ?3)",
+                  {r.userId, uploadId, id});
+            return id;
+        },
+        sql::Isolation::readCommitted);
 }
 
 std::int64_t Store::addResultOnce(const NewResult& r) {
-    return db_->transaction([&](sql::Connection& c) {
-        sql::Rows same = c.run(
-            "SELECT id FROM results WHERE owner_uid = ?1 AND sid = ?2 AND oc = ?3 AND dogru = ?4"
-            " AND yanlis = ?5 AND bos = ?6 AND net = ?7 AND il = ?8 AND ilce = ?9",
-            {r.ownerUid, r.sid, r.oc, r.dogru, r.yanlis, r.bos, r.net, r.il, r.ilce});
-        if (!same.empty()) return same.integer(0, 0);
-        return insertResult(c, r);
-    });
+    return db_->transaction(
+        [&](sql::Connection& c) {
+            serialiseOn(c, "once:" + r.ownerUid + ":" + r.sid);
+            sql::Rows same = c.run(
+                "SELECT id FROM results WHERE owner_uid = ?1 AND sid = ?2 AND oc = ?3 AND dogru = ?4"
+                " AND yanlis = ?5 AND bos = ?6 AND net = ?7 AND il = ?8 AND ilce = ?9",
+                {r.ownerUid, r.sid, r.oc, r.dogru, r.yanlis, r.bos, r.net, r.il, r.ilce});
+            if (!same.empty()) return same.integer(0, 0);
+            return insertResult(c, r);
+        },
+        sql::Isolation::readCommitted);
 }
 
 std::vector<Result> Store::resultsFor(const std::string& uid) {
-    // Two lookups joined rather than one OR, so that each finds its rows by an index.
-    sql::Rows rows = db_->run(std::string("SELECT ") + kResultColumns + " FROM results WHERE owner_uid = ?1 UNION" +
-                              " SELECT " + kResultColumns + " FROM results WHERE user_id =" +
-                              " (SELECT user_id FROM devices WHERE device_id = ?1) ORDER BY id DESC",
+    // Two lookups joined rather than one OR, so that each finds its rows by an
+    // index; each bounded, so that the reply and its cost are too.
+    const std::string bound = " ORDER BY id DESC LIMIT " + std::to_string(kMaxListedResults);
+    sql::Rows rows = db_->run(std::string("SELECT * FROM (SELECT ") + kResultColumns +
+                                  " FROM results WHERE owner_uid = ?1" + bound + ") own UNION SELECT * FROM (SELECT " +
+                                  kResultColumns + " FROM results WHERE user_id =" +
+                                  " (SELECT user_id FROM devices WHERE device_id = ?1)" + bound + ") theirs" + bound,
                               {uid});
     std::vector<Result> out;
     out.reserve(rows.size());
@@ -257,32 +279,44 @@ std::vector<Result> Store::resultsFor(const std::string& uid) {
 }
 
 bool Store::deleteResult(const std::string& uid, std::int64_t resultId) {
-    return db_->run("DELETE FROM results WHERE id = ?2 AND (owner_uid = ?1"
-                    " OR user_id = (SELECT user_id FROM devices WHERE device_id = ?1))",
-                    {uid, resultId})
-               .changed > 0;
+    return db_->transaction(
+        [&](sql::Connection& c) {
+            sql::Rows gone = c.run("DELETE FROM results WHERE id = ?2 AND (owner_uid = ?1"
+                                   " OR user_id = (SELECT user_id FROM devices WHERE device_id = ?1))"
+                                   " RETURNING sid, il, ilce, owner_uid, net",
+                                   {uid, resultId});
+            if (gone.empty()) return false;
+            countResult(c, {gone.text(0, 0), gone.text(0, 1), gone.text(0, 2), gone.text(0, 3), gone.real(0, 4)}, -1);
+            return true;
+        },
+        sql::Isolation::readCommitted);
 }
 
+namespace {
+
+double average(const PlaceFigures& f) { return f.results > 0 ? f.netSum / static_cast<double>(f.results) : 0.0; }
+
+}  // namespace
+
 Ranking Store::ranking(const std::string& sid, const std::string& il, const std::string& ilce) {
-    constexpr const char* kFigures =
-        "SELECT COALESCE(AVG(net), 0), COUNT(DISTINCT owner_uid) FROM results WHERE sid = ?1";
+    const TestFigures f = testFigures(*db_, sid, il, ilce);
     Ranking r;
-    sql::Rows overall = db_->run(kFigures, {sid});
-    r.genelOrtalama = overall.real(0, 0);
-    r.genelKatilim = overall.integer(0, 1);
-    sql::Rows province = db_->run(std::string(kFigures) + " AND il = ?2", {sid, il});
-    r.ilOrtalama = province.real(0, 0);
-    r.ilKatilim = province.integer(0, 1);
-    sql::Rows district = db_->run(std::string(kFigures) + " AND il = ?2 AND ilce = ?3", {sid, il, ilce});
-    r.ilceOrtalama = district.real(0, 0);
-    r.ilceKatilim = district.integer(0, 1);
+    r.genelOrtalama = average(f.all);
+    r.genelKatilim = f.all.participants;
+    r.ilOrtalama = average(f.province);
+    r.ilKatilim = f.province.participants;
+    r.ilceOrtalama = average(f.district);
+    r.ilceKatilim = f.district.participants;
     return r;
 }
 
 Standing Store::standing(const std::string& sid, double net) {
-    sql::Rows s = db_->run("SELECT COUNT(*), COUNT(CASE WHEN net > ?2 THEN 1 END) FROM results WHERE sid = ?1",
-                           {sid, net});
-    return {1 + s.integer(0, 1), 1 + s.integer(0, 0)};
+    const TestFigures f = testFigures(*db_, sid, "", "");
+    return {1 + resultsAbove(*db_, sid, net), 1 + f.all.results};
+}
+
+bool Store::isUserId(const std::string& uid) {
+    return !db_->run("SELECT 1 FROM users WHERE uid = ?1", {uid}).empty();
 }
 
 DeviceLink Store::registerDevice(const Registration& r) {
@@ -316,20 +350,28 @@ std::int64_t Store::nowSeconds() const {
 }
 
 // Keys are kept as digests: a name up to a field's length, in an index entry of fixed size.
-int Store::failuresInWindow(const std::string& key, std::chrono::seconds window) {
-    sql::Rows found = db_->run("SELECT failures FROM failed_attempts WHERE attempt_key = ?1 AND first_at > ?2",
-                               {digest(key), nowSeconds() - window.count()});
-    return found.empty() ? 0 : static_cast<int>(found.integer(0, 0));
+// Check and count are one statement, so that attempts arriving together are
+// counted one after another and no more than `maxAttempts` of them pass.
+bool Store::takeAttempt(const std::string& key, int maxAttempts, std::chrono::seconds window) {
+    const std::int64_t now = nowSeconds(), ended = now - window.count();
+    const std::int64_t taken =
+        db_->run("INSERT INTO failed_attempts(attempt_key, first_at, failures) VALUES(?1, ?2, 1)"
+                 " ON CONFLICT(attempt_key) DO UPDATE SET"
+                 " failures = CASE WHEN failed_attempts.first_at <= ?3 THEN 1 ELSE failed_attempts.failures + 1 END,"
+                 " first_at = CASE WHEN failed_attempts.first_at <= ?3 THEN ?2 ELSE failed_attempts.first_at END"
+                 " RETURNING failures",
+                 {digest(key), now, ended})
+            .integer(0, 0);
+    return taken <= maxAttempts;
 }
 
-void Store::addFailure(const std::string& key, std::chrono::seconds window) {
-    const std::int64_t now = nowSeconds(), ended = now - window.count();
-    db_->run("DELETE FROM failed_attempts WHERE first_at <= ?1", {ended});
-    db_->run("INSERT INTO failed_attempts(attempt_key, first_at, failures) VALUES(?1, ?2, 1)"
-             " ON CONFLICT(attempt_key) DO UPDATE SET"
-             " failures = CASE WHEN failed_attempts.first_at <= ?3 THEN 1 ELSE failed_attempts.failures + 1 END,"
-             " first_at = CASE WHEN failed_attempts.first_at <= ?3 THEN ?2 ELSE failed_attempts.first_at END",
-             {digest(key), now, ended});
+void Store::returnAttempt(const std::string& key) {
+    db_->run("UPDATE failed_attempts SET failures = failures - 1 WHERE attempt_key = ?1 AND failures > 0",
+             {digest(key)});
+}
+
+void Store::sweepAttempts(std::chrono::seconds window) {
+    db_->run("DELETE FROM failed_attempts WHERE first_at <= ?1", {nowSeconds() - window.count()});
 }
 
 void Store::clearFailures(const std::string& key) {

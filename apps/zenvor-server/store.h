@@ -95,6 +95,9 @@ struct Registration {
     std::string os;
 };
 
+// A list longer than this would be a reply of hundreds of kilobytes for the app to read.
+inline constexpr std::size_t kMaxListedResults = 1000;
+
 struct StoreOptions {
     std::string path = ":memory:";  // SQLite file (made private to its owner) or a postgresql:// address
     PasswordCost passwordCost = PasswordCost::interactive();  // cost of password and code hashes
@@ -142,12 +145,15 @@ public:
     std::int64_t addResultKeyed(const NewResult& result, const std::string& uploadId);
     // As addResult, unless an identical result of the same owner is stored: then its id.
     std::int64_t addResultOnce(const NewResult& result);
-    // The results listed under `uid`: its own and those of users signed in on that device.
+    // The results listed under `uid`: its own and those of users signed in on that
+    // device, newest first, the newest kMaxListedResults of them.
     std::vector<Result> resultsFor(const std::string& uid);
     // Deletes only a result that resultsFor(uid) lists; false otherwise.
     bool deleteResult(const std::string& uid, std::int64_t resultId);
     Ranking ranking(const std::string& sid, const std::string& il, const std::string& ilce);
     Standing standing(const std::string& sid, double net);
+    // True when a user has this uid: it must not pass for a device's id.
+    bool isUserId(const std::string& uid);
 
     // One registration per device. The first links the device to its user; a
     // later one by another user moves the link only when it carries the push
@@ -155,12 +161,16 @@ public:
     DeviceLink registerDevice(const Registration& registration);
     std::optional<Registration> registration(const std::string& deviceId);
 
-    // Failed sign-in attempts under `key` since the first of them, while that
-    // first lies within `window`; 0 otherwise.
-    int failuresInWindow(const std::string& key, std::chrono::seconds window);
-    // Counts one more failure, starting a new window when the last one has ended,
-    // and forgets the keys whose windows have ended.
-    void addFailure(const std::string& key, std::chrono::seconds window);
+    // Counts one attempt under `key` and tells whether it is within `maxAttempts`
+    // of the window that began with the first counted one, in one step.
+    bool takeAttempt(const std::string& key, int maxAttempts, std::chrono::seconds window);
+    // Takes back one counted attempt that turned out not to count (a success
+    // that must not clear the key, an attempt turned away before it was tried).
+    void returnAttempt(const std::string& key);
+    // Forgets the keys whose windows have ended.
+    void sweepAttempts(std::chrono::seconds window);
+
+    // Forgets every attempt counted under `key`.
     void clearFailures(const std::string& key);
 
 private:
@@ -168,6 +178,7 @@ private:
     std::string timeText(std::chrono::system_clock::time_point t, const char* format) const;
     std::string codeDigest(const std::string& code) const;
     std::int64_t insertResult(sql::Connection& c, const NewResult& result);
+    void serialiseOn(sql::Connection& c, const std::string& key);
     std::int64_t nowSeconds() const;
 
     const Clock& clock_;

@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "analysis/number_format.h"
+#include "text/csv.h"
+#include "text/decimal.h"
 
 namespace zenvor::analysis {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // shift the columns.
 std::string KeyField(char key) {
     if (std::isalpha(static_cast<unsigned char>(key))) return std::string(1, key);
-    return key == '"' ? "\"\"\"\"" : "\"" + std::string(1, key) + "\"";
+    return text::CsvField(std::string(1, key));
 }
 
 }  // namespace
@@ -21,8 +22,8 @@ std::string CsvReport(const ItemAnalysis& analysis) {
         "question,key,right,share_right,discrimination,point_biserial,A,B,C,D,E,blank,double\n";
     for (const QuestionStats& q : analysis.questions) {
         out += std::to_string(q.number) + "," + KeyField(q.key) + "," +
-               std::to_string(q.right) + "," + Fixed(q.shareRight, 3) + "," +
-               FixedOr(q.discrimination, 3, "") + "," + FixedOr(q.pointBiserial, 3, "");
+               std::to_string(q.right) + "," + text::Fixed(q.shareRight, 3) + "," +
+               text::FixedOr(q.discrimination, 3, "") + "," + text::FixedOr(q.pointBiserial, 3, "");
         for (int n : q.chosen) out += "," + std::to_string(n);
         out += "," + std::to_string(q.blank) + "," + std::to_string(q.doubleMark) + "\n";
     }

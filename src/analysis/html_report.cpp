@@ -1,7 +1,8 @@
 #include "analysis/html_report.h"
 
-#include "analysis/number_format.h"
 #include "analysis/svg_charts.h"
+#include "text/decimal.h"
+#include "text/html.h"
 
 namespace zenvor::analysis {
 namespace {
@@ -42,20 +43,20 @@ std::string Card(const std::string& value, const std::string& label) {
 std::string Summary(const TestStats& t, const ReportWords& w) {
     const std::string k = std::to_string(t.questions);
     return "<div class=\"cards\">" + Card(std::to_string(t.students), w.students) +
-           Card(k, w.questions) + Card(Fixed(t.mean, 2) + " / " + k, w.meanRight) +
-           Card(Fixed(t.spread, 2), w.standardDeviation) +
+           Card(k, w.questions) + Card(text::Fixed(t.mean, 2) + " / " + k, w.meanRight) +
+           Card(text::Fixed(t.spread, 2), w.standardDeviation) +
            Card(std::to_string(t.lowest) + " – " + std::to_string(t.highest), w.lowestHighest) +
-           Card(Fixed(t.meanPuan, 1), w.meanScore) + Card(FixedOr(t.kr20, 2, "–"), w.reliability) +
+           Card(text::Fixed(t.meanPuan, 1), w.meanScore) + Card(text::FixedOr(t.kr20, 2, "–"), w.reliability) +
            "</div>";
 }
 
 std::string QuestionRow(const QuestionStats& q, int students, const ReportWords& w) {
     std::string row = "<tr><td>" + std::to_string(q.number) + "</td><td class=\"k l\">" +
-                      EscapeHtml(std::string(1, q.key)) + "</td><td>" +
-                      Fill(w.percent, {Fixed(100 * q.shareRight, 0)}) + "</td><td class=\"" +
+                      text::EscapeHtml(std::string(1, q.key)) + "</td><td>" +
+                      Fill(w.percent, {text::Fixed(100 * q.shareRight, 0)}) + "</td><td class=\"" +
                       DiscriminationClass(q.discrimination) + "\">" +
-                      FixedOr(q.discrimination, 2, "–") + "</td><td>" +
-                      FixedOr(q.pointBiserial, 2, "–") + "</td>";
+                      text::FixedOr(q.discrimination, 2, "–") + "</td><td>" +
+                      text::FixedOr(q.pointBiserial, 2, "–") + "</td>";
     for (std::size_t j = 0; j < q.chosen.size(); ++j) {
         const bool key = "ABCDE"[j] == q.key;
         row += std::string("<td") + (key ? " class=\"k\"" : "") + ">" +
@@ -90,12 +91,12 @@ std::string FileNameOnly(const std::string& name) {
 std::string RankingTable(const std::vector<StudentRank>& ranking, const ReportWords& w) {
     std::string rows;
     for (const StudentRank& r : ranking) {
-        const std::string file = EscapeHtml(FileNameOnly(r.name));
+        const std::string file = text::EscapeHtml(FileNameOnly(r.name));
         rows += "<tr><td>" + std::to_string(r.rank) + "</td><td class=\"l\">" +
-                EscapeHtml(r.studentNo.empty() ? w.noNumber : r.studentNo) + "</td><td>" +
+                text::EscapeHtml(r.studentNo.empty() ? w.noNumber : r.studentNo) + "</td><td>" +
                 std::to_string(r.right) + "</td><td>" + std::to_string(r.wrong) + "</td><td>" +
-                std::to_string(r.blank) + "</td><td>" + Fixed(r.net, 2) + "</td><td>" +
-                Fixed(r.puan, 2) + "</td><td class=\"l note file\" title=\"" + file + "\">" + file +
+                std::to_string(r.blank) + "</td><td>" + text::Fixed(r.net, 2) + "</td><td>" +
+                text::Fixed(r.puan, 2) + "</td><td class=\"l note file\" title=\"" + file + "\">" + file +
                 "</td></tr>";
     }
     return "<div class=\"scroll\"><table><thead><tr><th>#</th>" + Th(w.colStudentNo, true) +
@@ -117,30 +118,15 @@ std::string Explanation(const TestStats& t, const ReportWords& w) {
 
 }  // namespace
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string HtmlReport(const ItemAnalysis& a, const ReportHeading& heading) {
     const ReportWords& w = heading.words != nullptr ? *heading.words : EnglishWords();
-    const std::string title = EscapeHtml(heading.title.empty() ? w.defaultTitle : heading.title);
+    const std::string title = text::EscapeHtml(heading.title.empty() ? w.defaultTitle : heading.title);
     std::string page = std::string("<!DOCTYPE html>\n<html lang=\"") + w.htmlLang +
                        "\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>" + title + "</title><style>" + kStyle + "</style></head><body><main>\n<h1>" +
                        title + "</h1>";
-    if (!heading.subtitle.empty()) page += "<p class=\"sub\">" + EscapeHtml(heading.subtitle) + "</p>";
+    if (!heading.subtitle.empty()) page += "<p class=\"sub\">" + text::EscapeHtml(heading.subtitle) + "</p>";
     page += Summary(a.test, w);
     page += std::string("\n<section><h2>") + w.scoresHeading + "</h2>" + ScoreHistogramSvg(a.test.histogram, w) +
             "<p class=\"note\">" + w.scoresNote + "</p></section>";

@@ -16,7 +16,4 @@ struct ReportHeading {
 
 std::string HtmlReport(const ItemAnalysis& analysis, const ReportHeading& heading);
 
-// `text` with &, <, >, " and ' written as entities.
-std::string EscapeHtml(const std::string& text);
-
 }  // namespace zenvor::analysis

@@ -2,26 +2,27 @@
 
 #include <algorithm>
 
-#include "analysis/number_format.h"
+#include "text/decimal.h"
+#include "text/html.h"
 
 namespace zenvor::analysis {
 namespace {
 
 std::string Rect(double x, double y, double w, double h, const std::string& cls,
                  const std::string& title) {
-    return "<rect x=\"" + Fixed(x, 1) + "\" y=\"" + Fixed(y, 1) + "\" width=\"" + Fixed(w, 1) +
-           "\" height=\"" + Fixed(h, 1) + "\" class=\"" + cls + "\"><title>" + title +
+    return "<rect x=\"" + text::Fixed(x, 1) + "\" y=\"" + text::Fixed(y, 1) + "\" width=\"" + text::Fixed(w, 1) +
+           "\" height=\"" + text::Fixed(h, 1) + "\" class=\"" + cls + "\"><title>" + title +
            "</title></rect>";
 }
 
 std::string Text(double x, double y, const std::string& text, const std::string& cls) {
-    return "<text x=\"" + Fixed(x, 1) + "\" y=\"" + Fixed(y, 1) + "\" class=\"" + cls + "\">" +
+    return "<text x=\"" + text::Fixed(x, 1) + "\" y=\"" + text::Fixed(y, 1) + "\" class=\"" + cls + "\">" +
            text + "</text>";
 }
 
 std::string Line(double x1, double y1, double x2, double y2, const std::string& cls) {
-    return "<line x1=\"" + Fixed(x1, 1) + "\" y1=\"" + Fixed(y1, 1) + "\" x2=\"" + Fixed(x2, 1) +
-           "\" y2=\"" + Fixed(y2, 1) + "\" class=\"" + cls + "\"/>";
+    return "<line x1=\"" + text::Fixed(x1, 1) + "\" y1=\"" + text::Fixed(y1, 1) + "\" x2=\"" + text::Fixed(x2, 1) +
+           "\" y2=\"" + text::Fixed(y2, 1) + "\" class=\"" + cls + "\"/>";
 }
 
 std::string Svg(int width, int height, const std::string& label, const std::string& body) {
@@ -79,8 +80,8 @@ std::string ShareRightSvg(const std::vector<QuestionStats>& questions, const Rep
         mean += q.shareRight / questions.size();
         body += Rect(x + slot * 0.12, h - bottom - bar, slot * 0.76, bar,
                      "share " + DiscriminationClass(q.discrimination),
-                     Fill(words.questionBar, {std::to_string(q.number), Fixed(100 * q.shareRight, 0),
-                                              FixedOr(q.discrimination, 2, "-")}));
+                     Fill(words.questionBar, {std::to_string(q.number), text::Fixed(100 * q.shareRight, 0),
+                                              text::FixedOr(q.discrimination, 2, "-")}));
         if (Labelled(static_cast<std::size_t>(q.number), questions.size(), 1))
             body += Text(x + slot / 2, h - bottom + 22, std::to_string(q.number), "xlabel");
     }

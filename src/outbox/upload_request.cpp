@@ -1,21 +1,10 @@
 #include "outbox/upload_request.h"
 
-#include <array>
-#include <charconv>
-
 #include "platform/net/json_values.h"
 #include "scan/reader/read_sheet.h"
+#include "text/decimal.h"
 
 namespace zenvor::outbox {
-
-std::string TwoDecimals(double value) {
-    // to_chars never consults the locale, unlike printf and streams.
-    std::array<char, 64> buf{};
-    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                                         std::chars_format::fixed, 2);
-    if (ec != std::errc()) return "0.00";  // only for values far beyond any count
-    return std::string(buf.data(), end);
-}
 
 HttpRequest BuildResultUpload(const std::string& url, const std::string& token,
                               const std::string& code, const ResultUpload& r) {
@@ -31,8 +20,8 @@ HttpRequest BuildResultUpload(const std::string& url, const std::string& token,
         {"question_false", std::to_string(r.yanlis)},
         {"question_true", std::to_string(r.dogru)},
         {"question_empty", std::to_string(r.bos)},
-        {"question_net", TwoDecimals(r.net)},
-        {"puan", TwoDecimals(r.puan)},
+        {"question_net", text::TwoDecimals(r.net)},
+        {"puan", text::TwoDecimals(r.puan)},
         {"user_answer", r.ogrenci_cevaplari},
     };
     return request;

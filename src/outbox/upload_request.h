@@ -19,10 +19,6 @@ struct ResultUpload {
     std::string ogrenci_no;         // student number; blank sends "0"
 };
 
-// Fixed point with two decimals and always "." as the separator, whatever the
-// process locale: the server parses it. 12 -> "12.00", 50.0/3 -> "16.67".
-std::string TwoDecimals(double value);
-
 // POST to `url` (main server base address + api path) with the ten text parts in
 // the server's order: action, token, code, student_no, question_false,
 // question_true, question_empty, question_net, puan, user_answer.

@@ -4,33 +4,15 @@
 #include <cctype>
 
 #include "platform/in_page_message.h"
+#include "text/percent.h"
 
 namespace zenvor::web {
-namespace {
-
-// RFC 3986 unreserved characters kept, everything else %XX.
-std::string PercentEncode(const std::string& text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string SignInPageAddress(const MyData& state) { return state.mainUrl + state.loginUrl; }
 
 std::string TokenSignInAddress(const MyData& state, const std::string& token) {
-    return state.mainUrl + state.auto_login + PercentEncode(token) + "&corporation=" +
-           PercentEncode(state.kurumkodu);
+    return state.mainUrl + state.auto_login + text::PercentEncode(token) + "&corporation=" +
+           text::PercentEncode(state.kurumkodu);
 }
 
 std::string StartPageAddress(const MyData& state, const std::string& location) {

@@ -165,8 +165,9 @@ TEST(ItemAnalysis, FiguresDoNotDependOnTheOrderOfTheSheets) {
             ASSERT_TRUE(a.questions[q].discrimination);
             EXPECT_NEAR(*a.questions[q].discrimination, *first.questions[q].discrimination, 1e-12);
             EXPECT_EQ(a.questions[q].pointBiserial.has_value(), first.questions[q].pointBiserial.has_value());
-            if (a.questions[q].pointBiserial)
+            if (a.questions[q].pointBiserial) {
                 EXPECT_NEAR(*a.questions[q].pointBiserial, *first.questions[q].pointBiserial, 1e-12);
+            }
         }
     }
 }

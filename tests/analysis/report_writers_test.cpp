@@ -6,7 +6,6 @@
 #include "analysis/csv_report.h"
 #include "analysis/html_report.h"
 #include "analysis/item_analysis.h"
-#include "analysis/number_format.h"
 #include "analysis/svg_charts.h"
 
 namespace zenvor::analysis {
@@ -89,24 +88,6 @@ TEST(HtmlReport, TextFromTheSheetsIsEscaped) {
 TEST(HtmlReport, ASheetWithoutANumberIsNamedSo) {
     const ItemAnalysis a = AnalyseItems("A", {{"x.png", "", "A", 1, 100}});
     EXPECT_NE(HtmlReport(a, {}).find("(no number)"), std::string::npos);
-}
-
-TEST(NumberFormat, FixedDecimalsWithAPointAndNoNegativeZero) {
-    struct Case { double value; int decimals; const char* text; };
-    for (const Case& c : {Case{0.3077, 2, "0.31"}, Case{-0.0001, 2, "0.00"}, Case{-0.196, 3, "-0.196"},
-                          Case{12, 2, "12.00"}}) {
-        EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value;
-    }
-}
-
-// Halves go up, as a teacher rounds, also where binary holds the half a hair under.
-TEST(NumberFormat, HalvesRoundAwayFromZero) {
-    struct Case { double value; int decimals; const char* text; };
-    for (const Case& c : {Case{0.5, 0, "1"}, Case{12.5, 0, "13"}, Case{100 * 0.125, 0, "13"},
-                          Case{0.125, 2, "0.13"}, Case{1.005, 2, "1.01"}, Case{2.675, 2, "2.68"},
-                          Case{-12.5, 0, "-13"}, Case{12.49, 0, "12"}, Case{-0.004, 2, "0.00"}}) {
-        EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
-    }
 }
 
 // One student in eight right on a question: 12.5 %, shown as a teacher writes it in

@@ -51,7 +51,7 @@ TEST(ChartValues, LabelsAndAverageBars) {
     EXPECT_EQ(v.ilceKatilim, "4");
     EXPECT_EQ(v.genelOrtalama, "9.50");
     EXPECT_EQ(v.ilOrtalama, "10.00");
-    EXPECT_EQ(v.ilceOrtalama, "12.12");
+    EXPECT_EQ(v.ilceOrtalama, "12.13");  // a half goes up, as on every screen
     EXPECT_EQ(v.soruSayisi, "20");
     EXPECT_EQ(v.ortalamaBaslik, "Ortalama netler (20 soru üzerinden)");
     EXPECT_EQ(v.dogru, "12");

@@ -15,6 +15,8 @@
 #include "fuzz/hostile_text.h"
 #include "server/harness.h"
 #include "text.h"
+#include "text/html.h"
+#include "text/percent.h"
 
 namespace zenvor::server::servertest {
 namespace {
@@ -33,7 +35,7 @@ const std::vector<std::string> kNames = {
     "question_net", "puan", "user_answer", "fcm", "device_id", "os", "uid", "sid", "ilce", "il", "score",
     "d", "y", "b", "oc", "sonuc_id", "user", "password", "remember", "verigonder", "dogru", "bos", "yanlis"};
 
-std::string percentAny(const std::string& text) { return percentEncode(text); }
+std::string percentAny(const std::string& text) { return text::PercentEncode(text); }
 
 void expectProtocolReply(const httplib::Result& res, const std::string& what) {
     ASSERT_TRUE(res) << what;
@@ -182,9 +184,9 @@ TEST(FuzzServerText, EscapesHoldForAnyText) {
     HostileText gen(3);
     for (int i = 0; i < 3000; ++i) {
         const std::string s = gen.text();
-        const std::string html = htmlEscape(s);
+        const std::string html = text::EscapeHtml(s);
         EXPECT_EQ(html.find_first_of("<>\"'"), std::string::npos);
-        const std::string pct = percentEncode(s);
+        const std::string pct = text::PercentEncode(s);
         EXPECT_EQ(httplib::detail::decode_url(pct, false), s);
         EXPECT_EQ(pct.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
                   std::string::npos);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "results/review/grading.h"
+#include "text/decimal.h"
 
 namespace zenvor::review {
 namespace {
@@ -38,7 +39,7 @@ TEST(Grading, CountsAndNetTable) {
         EXPECT_EQ(g.dogru, c.expected.dogru);
         EXPECT_EQ(g.yanlis, c.expected.yanlis);
         EXPECT_EQ(g.bos, c.expected.bos);
-        EXPECT_EQ(TwoDecimals(ReviewNet(g)), c.net);
+        EXPECT_EQ(text::TwoDecimals(ReviewNet(g)), c.net);
     }
 }
 

@@ -109,8 +109,7 @@ TEST(ScanScreen, FirstReadableFrameIsReadOnceAndShown) {
     EXPECT_EQ(scan.resultImage->pivot.x, 0.5);
     EXPECT_EQ(scan.resultImage->picture.size(), cv::Size(640, 497));
     EXPECT_EQ(scan.resultImage->picture.type(), CV_8UC4);
-    for (const char* line : {"sayi: 4", "sonuc:00000", "14 - 4 - 2 --65 -- 13", "ogrenciNo: 12345",
-                             "OPTICAL KEY: "})
+    for (const char* line : {"sayi: 4", "sonuc:00000", "14 - 4 - 2 --65 -- 13", "ogrenciNo: 12345"})
         EXPECT_EQ(screen.logCount(line), std::string(line) == "sonuc:00000" ? 2 : 1) << line;
 
     // Later frames, from either source, change nothing.

@@ -139,7 +139,7 @@ TEST(ServerAbuse, RankingKeepsOnlyResultsOfTestsInTheCatalogue) {
     for (const Row& row : {Row{"999", 0}, Row{"201", 1}}) {
         const std::string uid = std::string("cihaz-") + row.sid;
         auto res = srv.client().Get(
-            ("/vantrel/ranker.php?uid=" + uid + "&sid=" + row.sid + "&ilce=5&il=34&score=1&d=1&y=0&b=0&oc=A").c_str());
+            ("/vantrel/ranker.php?uid=" + uid + "&sid=" + row.sid + "&ilce=5&il=34&score=1&d=1&y=0&b=19&oc=A").c_str());
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << row.sid;
         EXPECT_EQ(srv.store.resultsFor(uid).size(), row.kept) << row.sid;

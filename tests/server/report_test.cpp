@@ -169,7 +169,7 @@ TEST_F(ServerReports, DeletionWithMalformedIdsDeletesNothing) {
 
 TEST_F(ServerReports, PercentEncodedQueryValuesArriveDecoded) {
     // uid "cihaz ü&1", oc "A B+C": the blank, the plus and the ampersand survive.
-    get("/vantrel/ranker.php?uid=cihaz%20%C3%BC%261&sid=201&ilce=5&il=34&score=1&d=1&y=0&oc=A%20B%2BC&b=2");
+    get("/vantrel/ranker.php?uid=cihaz%20%C3%BC%261&sid=201&ilce=5&il=34&score=1&d=1&y=0&oc=A%20B%2BC&b=19");
     auto list = srv.store.resultsFor("cihaz ü&1");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].oc, "A B+C");

@@ -89,7 +89,9 @@ TEST(ServerWebApp, FilesComeWithTheirTypesAndNothingOutsideTheFolderIsReachable)
         ASSERT_TRUE(res) << row.path;
         EXPECT_EQ(res->status, row.status) << row.path;
         EXPECT_TRUE(res->get_header_value("Content-Type").starts_with(row.type)) << row.path;
-        if (*row.caching) EXPECT_EQ(res->get_header_value("Cache-Control"), row.caching) << row.path;
+        if (*row.caching) {
+            EXPECT_EQ(res->get_header_value("Cache-Control"), row.caching) << row.path;
+        }
         EXPECT_EQ(res->body.find("gizli"), std::string::npos) << row.path;
         EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << row.path;
     }
@@ -171,7 +173,9 @@ TEST(ServerCors, OnlyTheAppOriginsMayReadRepliesAndPassAPreflight) {
             EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
             EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
         }
-        if (!row.configured.empty()) EXPECT_EQ(get->get_header_value("Vary"), "Origin") << row.name;
+        if (!row.configured.empty()) {
+            EXPECT_EQ(get->get_header_value("Vary"), "Origin") << row.name;
+        }
         // Never a wildcard, and never credentials: the interface carries tokens in its fields.
         EXPECT_NE(get->get_header_value("Access-Control-Allow-Origin"), "*") << row.name;
         EXPECT_EQ(get->get_header_value("Access-Control-Allow-Credentials"), "") << row.name;

@@ -16,6 +16,7 @@
 #include "scan_screen/scan_fixture.h"
 #include "server/harness.h"
 #include "upload.h"
+#include "text/decimal.h"
 
 namespace zenvor::testing {
 namespace {
@@ -117,7 +118,7 @@ TEST(Loopback, QrLookupThenScanThenUploadShowsUpInTheServersList) {
     EXPECT_EQ(r["sid"], "201");
     EXPECT_EQ(r["oc"], answers);
     EXPECT_EQ(r["net"], "13.00");
-    EXPECT_EQ(r["puan"], outbox::TwoDecimals(scan.puan));
+    EXPECT_EQ(r["puan"], text::TwoDecimals(scan.puan));
     EXPECT_EQ(r["ogrenci_no"], "12345");
 }
 

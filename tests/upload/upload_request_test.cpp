@@ -5,6 +5,7 @@
 
 #include "platform/fakes/fake_http_client.h"
 #include "outbox/upload_request.h"
+#include "text/decimal.h"
 
 namespace zenvor::outbox {
 namespace {
@@ -63,8 +64,8 @@ TEST(ResultUploadRequest, DecimalsHaveTwoPlacesAndAPointInAnyLocale) {
     CommaLocale comma;
     const std::pair<double, const char*> rows[] = {
         {12, "12.00"}, {9.25, "9.25"}, {17 - 1.0 / 3, "16.67"}, {0, "0.00"}, {100, "100.00"},
-        {2.675, "2.67"} /* the double just below 2.675 */};
-    for (const auto& [value, text] : rows) EXPECT_EQ(TwoDecimals(value), text) << value;
+        {2.675, "2.68"} /* a half, rounded up as on every screen, though the double is a hair under */};
+    for (const auto& [value, text] : rows) EXPECT_EQ(text::TwoDecimals(value), text) << value;
 }
 
 TEST(ResultUploadReply, EachKindOfReplyHasItsOutcomeAndMessage) {

@@ -6,29 +6,9 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "text/percent.h"
 
 namespace zenvor {
-namespace {
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-void appendEncoded(std::string& out, const std::string& text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if (isUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-}
-
-}  // namespace
 
 std::string withQuery(std::string base,
                       const std::vector<std::pair<std::string, std::string>>& query) {
@@ -38,9 +18,9 @@ std::string withQuery(std::string base,
     if (!base.empty() && (base.back() == '?' || base.back() == '&')) separator = "";
     for (const auto& [key, value] : query) {
         base += separator;
-        appendEncoded(base, key);
+        base += text::PercentEncode(key);
         base += '=';
-        appendEncoded(base, value);
+        base += text::PercentEncode(value);
         separator = "&";
     }
     return base;

@@ -1,5 +1,7 @@
 #include "results/charts/chart_values.h"
 
+#include "text/decimal.h"
+
 #include <charconv>
 
 namespace zenvor::charts {
@@ -17,13 +19,6 @@ float Percent(float value, std::size_t questions) {
 }
 
 }  // namespace
-
-std::string TwoDecimals(float value) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    if (ec != std::errc()) return "0.00";
-    return std::string(buffer, end);
-}
 
 float ChartNet(std::int32_t dogru, std::int32_t yanlis) {
     const auto correct = static_cast<float>(dogru);
@@ -43,16 +38,16 @@ ChartValues ComputeChart(const Test* test, std::int32_t dogru, std::int32_t yanl
     v.genelKatilim = figures.genelKatilim;
     v.ilKatilim = figures.ilKatilim;
     v.ilceKatilim = figures.ilceKatilim;
-    v.genelOrtalama = TwoDecimals(figures.genelOrtalama);
-    v.ilOrtalama = TwoDecimals(figures.ilOrtalama);
-    v.ilceOrtalama = TwoDecimals(figures.ilceOrtalama);
+    v.genelOrtalama = text::TwoDecimals(figures.genelOrtalama);
+    v.ilOrtalama = text::TwoDecimals(figures.ilOrtalama);
+    v.ilceOrtalama = text::TwoDecimals(figures.ilceOrtalama);
     v.soruSayisi = std::to_string(n);
     // The figures are nets; the bars show them against the question count.
     v.ortalamaBaslik = n > 0 ? "Ortalama netler (" + v.soruSayisi + " soru üzerinden)" : "Ortalama netler";
     v.dogru = std::to_string(dogru);
     v.yanlis = std::to_string(yanlis);
     v.bos = std::to_string(bos);
-    v.net = TwoDecimals(net);
+    v.net = text::TwoDecimals(net);
     v.slGenel = Percent(figures.genelOrtalama, n);
     v.slIl = Percent(figures.ilOrtalama, n);
     v.slIlce = Percent(figures.ilceOrtalama, n);

@@ -38,7 +38,4 @@ float ChartNet(std::int32_t dogru, std::int32_t yanlis);
 ChartValues ComputeChart(const Test* test, std::int32_t dogru, std::int32_t yanlis, std::int32_t bos,
                          const SiralamaClass& figures);
 
-// Fixed-point with two decimals and "." as separator, as the review shows its net.
-std::string TwoDecimals(float value);
-
 }  // namespace zenvor::charts

@@ -41,13 +41,6 @@ float ReviewNet(const Grade& grade) {
     return correct - 0.25f * static_cast<float>(grade.yanlis);
 }
 
-std::string TwoDecimals(float value) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    if (ec != std::errc()) return "0.00";
-    return std::string(buffer, end);
-}
-
 std::string_view KeyOf(const Test& test) {
     if (test.test_no == Test::notFound().test_no) return {};
     return test.cevaplar;

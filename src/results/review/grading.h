@@ -34,9 +34,6 @@ Grade GradeAnswers(const std::vector<std::string>& answers, std::string_view key
 // leaves the net at the number of correct ones.
 float ReviewNet(const Grade& grade);
 
-// Fixed-point with two decimals and "." as separator ("12.00", "-0.25").
-std::string TwoDecimals(float value);
-
 // The key to grade against: a test the catalogue does not have ("-1" in every field)
 // has no questions, rather than the two letters of "-1".
 std::string_view KeyOf(const Test& test);

@@ -6,6 +6,7 @@
 #include "results/review/ranking_request.h"
 #include "state/mydata.h"
 #include "state/preference_keys.h"
+#include "text/decimal.h"
 
 namespace zenvor::review {
 
@@ -77,7 +78,7 @@ void optikSourceSonuc::grade() {
     yanlis->text = std::to_string(g.yanlis);
     bos->text = std::to_string(g.bos);
     sorusay->text = std::to_string(key.size());
-    net->text = TwoDecimals(ReviewNet(g));
+    net->text = text::TwoDecimals(ReviewNet(g));
     state.net = net->text;
 }
 

@@ -30,17 +30,17 @@ std::string FormatPoint(const char* name, cv::Point2d p) {
 }  // namespace
 
 std::vector<cv::Point2d> FindNestedSquares(const cv::Mat& frame, double cannyThreshold1,
-                                           double cannyThreshold2, double blurSizeThreshold) {
-    // Every step writes a fresh matrix, so the frame itself is never touched.
-    cv::Mat grey;
-    cv::cvtColor(frame, grey, cv::COLOR_RGBA2GRAY);
-    const cv::Mat blurred =
-        ZenvorClass::ApplyGaussianBlur(grey, static_cast<int>(blurSizeThreshold));
-    cv::Mat edges;
-    cv::Canny(blurred, edges, cannyThreshold1, cannyThreshold2);
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(edges, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+                                           double cannyThreshold2, double blurSizeThreshold,
+                                           MarkSearchBuffers* buffers) {
+    MarkSearchBuffers fresh;
+    MarkSearchBuffers& work = buffers != nullptr ? *buffers : fresh;
+    // Every step writes a picture of its own, so the frame itself is never touched.
+    cv::cvtColor(frame, work.grey, cv::COLOR_RGBA2GRAY);
+    ZenvorClass::ApplyGaussianBlur(work.grey, static_cast<int>(blurSizeThreshold), work.blurred);
+    cv::Canny(work.blurred, work.edges, cannyThreshold1, cannyThreshold2);
+    std::vector<std::vector<cv::Point>>& contours = work.contours;
+    std::vector<cv::Vec4i>& hierarchy = work.hierarchy;
+    cv::findContours(work.edges, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
 
     std::vector<cv::Point2d> centres;
     for (int i = 0; i < static_cast<int>(contours.size()); ++i) {

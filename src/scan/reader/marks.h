@@ -19,9 +19,21 @@ using Corners = std::array<cv::Point2d, 4>;
 // Receives the diagnostic line the landscape ordering writes; may be empty.
 using LogLine = std::function<void(std::string_view)>;
 
+// The mark search's working pictures and lists, kept by a caller between searches so
+// that a run of frames (or of a still's rungs) of one size allocates them once, not
+// once a frame: a fresh frame-sized picture costs the kernel a page fault every 4 KB.
+// One per thread.
+struct MarkSearchBuffers {
+    cv::Mat grey, blurred, edges;
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+};
+
 // Centres of every contour with exactly five first-child levels below it, by y.
+// `buffers` may be null: fresh ones for this search.
 std::vector<cv::Point2d> FindNestedSquares(const cv::Mat& frame, double cannyThreshold1,
-                                           double cannyThreshold2, double blurSizeThreshold);
+                                           double cannyThreshold2, double blurSizeThreshold,
+                                           MarkSearchBuffers* buffers = nullptr);
 
 std::optional<Corners> ArrangeNestedSquarePointsInClockWiseOrder(
     const std::vector<cv::Point2d>& centres, ScanDirection direction, const LogLine& log = {});

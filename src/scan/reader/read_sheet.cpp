@@ -40,9 +40,16 @@ SheetReading ReadCorrected(cv::Mat corrected, const Corners& corners, const Read
     SheetReading r;
     r.corners = corners;
     r.corrected = std::move(corrected);
+    ReadBuffers fresh;
+    ReadBuffers& work = options.buffers != nullptr ? *options.buffers : fresh;
     // The guard and the review look at the sheet as the camera gave it, before the dots.
-    const cv::Mat clean = options.guard || options.review.enabled ? r.corrected.clone() : cv::Mat();
-    cv::Mat marked = r.corrected.clone();
+    cv::Mat clean;
+    if (options.guard || options.review.enabled) {
+        r.corrected.copyTo(work.clean);
+        clean = work.clean;
+    }
+    cv::Mat& marked = work.marked;
+    r.corrected.copyTo(marked);
     if (options.evenLight) EvenLight(marked);
     if (options.whiteIsPaper) cv::min(marked, cv::Scalar::all(254), marked);
     vThres2(marked);
@@ -79,7 +86,9 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
 
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
-    if (!rgbaFrame.empty()) marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b);
+    if (!rgbaFrame.empty())
+        marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
+                                  options.buffers != nullptr ? &options.buffers->marks : nullptr);
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }
 

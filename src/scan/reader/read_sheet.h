@@ -14,6 +14,15 @@
 
 namespace zenvor::scan {
 
+// Working pictures a reader keeps between reads (marks.h): frames of one size, and a
+// still's rungs, then allocate them once. Nothing in them outlives a read; what a
+// reading returns is its own. One per thread.
+struct ReadBuffers {
+    MarkSearchBuffers marks;
+    cv::Mat marked, clean;  // the sheet binarised, and as warped, before any dot
+    cv::Mat rescaled, soft; // a still's rescaled copy and its blur (still.h)
+};
+
 struct ReadOptions {
     double c1 = 100;  // lower hysteresis threshold of the mark edge detector
     double c2 = 200;  // upper hysteresis threshold of the mark edge detector
@@ -32,6 +41,7 @@ struct ReadOptions {
     // (AnswerReading::graded false) instead of reading none.
     bool readAllWithoutKey = false;
     ReviewOptions review;  // fills, confidence and the review list (confidence.h); on by default
+    ReadBuffers* buffers = nullptr;  // kept across reads by the caller; null: fresh each read
 };
 
 // Why a frame was not read: the first step it failed, in the order they run.

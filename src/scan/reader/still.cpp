@@ -62,17 +62,18 @@ SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
     }
     // A copy so small it would have no pixels has no marks either.
     if (std::min(rgbaFrame.cols, rgbaFrame.rows) * rung.scale < 1) return ReadSheetFromMarks(rgbaFrame, {}, options);
-    cv::Mat copy;
+    ReadBuffers fresh;
+    ReadBuffers& work = options.buffers != nullptr ? *options.buffers : fresh;
+    cv::Mat& copy = work.rescaled;
     // Halving by area averages noise away at little cost; other factors interpolate.
     cv::resize(rgbaFrame, copy, cv::Size(), rung.scale, rung.scale,
                rung.scale == 0.5 ? cv::INTER_AREA : cv::INTER_LINEAR);
     if (rung.sharpen > 0) {
         // Unsharp mask: edges that blur has spread thin stand out again.
-        cv::Mat soft;
-        cv::GaussianBlur(copy, soft, cv::Size(), 2 * rung.scale);
-        cv::addWeighted(copy, 1 + rung.sharpen, soft, -rung.sharpen, 0, copy);
+        cv::GaussianBlur(copy, work.soft, cv::Size(), 2 * rung.scale);
+        cv::addWeighted(copy, 1 + rung.sharpen, work.soft, -rung.sharpen, 0, copy);
     }
-    std::vector<cv::Point2d> marks = FindNestedSquares(copy, rung.c1, rung.c2, rung.b);
+    std::vector<cv::Point2d> marks = FindNestedSquares(copy, rung.c1, rung.c2, rung.b, &work.marks);
     // Pixel centres: copy pixel x covers photo pixels from x / scale to (x + 1) / scale.
     for (cv::Point2d& m : marks) m = (m + cv::Point2d(0.5, 0.5)) / rung.scale - cv::Point2d(0.5, 0.5);
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
@@ -106,6 +107,65 @@ StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options) {
         }
     }
     return still;
+}
+
+double SheetSpan(const Corners& c) {
+    return (cv::norm(c[1] - c[0]) + cv::norm(c[2] - c[3])) / 2;
+}
+
+int ReductionForSheet(double span, int reduction) {
+    while (reduction > 1 && span < kSheetPixelsNeeded) {
+        reduction /= 2;
+        span *= 2;
+    }
+    return reduction;
+}
+
+namespace {
+
+StillReading ReadOnce(const cv::Mat& rgba, const ReadOptions& options, bool ladder) {
+    if (ladder) return ReadStill(rgba, options);
+    StillReading still;
+    still.reading = ReadSheet(rgba, options);
+    still.tries = 1;
+    still.rung = still.reading.read ? 0 : -1;
+    return still;
+}
+
+// Reduced pixel x covers pixels x * factor to (x + 1) * factor of the larger picture.
+cv::Point2d Enlarged(cv::Point2d p, double factor) {
+    return (p + cv::Point2d(0.5, 0.5)) * factor - cv::Point2d(0.5, 0.5);
+}
+
+}  // namespace
+
+StillReading ReadReducedStill(const ReducedPhoto& photo, const ReadOptions& options, bool ladder) {
+    StillReading still = ReadOnce(photo.rgba, options, ladder);
+    if (photo.reduction <= 1 || !photo.decode) return still;
+    const bool found = still.reading.marks.size() == 5 &&
+                       (still.reading.read || still.reading.error.kind == ReadFailure::Distrusted);
+    // No marks: a small sheet's may want twice the pixels (the ladder on the whole of a
+    // large photo would cost seconds).
+    const int finer = found ? ReductionForSheet(SheetSpan(still.reading.corners), photo.reduction)
+                            : photo.reduction / 2;
+    // Read here, with the sheet big enough; or refused by the guard for what the sheet
+    // itself shows, which more pixels of it would show as well.
+    if (finer == photo.reduction && (still.reading.read || found)) return still;
+    const cv::Mat larger = photo.decode(finer);
+    if (larger.empty()) return still;
+    if (found) {
+        const double factor = static_cast<double>(photo.reduction) / finer;
+        std::vector<cv::Point2d> marks = still.reading.marks;
+        for (cv::Point2d& m : marks) m = Enlarged(m, factor);
+        StillReading again;
+        again.reading = ReadSheetFromMarks(larger, std::move(marks), options);
+        again.tries = still.tries + 1;
+        again.rung = again.reading.read ? still.rung : -1;
+        if (again.reading.read || !ladder) return again;
+    }
+    StillReading whole = ReadOnce(larger, options, ladder);
+    whole.tries += still.tries;
+    return whole.reading.read ? whole : still;
 }
 
 }  // namespace zenvor::scan

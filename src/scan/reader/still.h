@@ -7,6 +7,7 @@
 // warped, what the rules read not borne out by the sheet) is read once more from the
 // same marks with the sheet's light evened out (even_light.h), and the ladder ends
 // there either way: its other rungs would only find the same marks another way.
+#include <functional>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -43,5 +44,32 @@ StillReading ReadStill(const cv::Mat& rgbaFrame, const ReadOptions& options);
 // settings, their centres taken back to the photo's pixels, and the photo read.
 SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
                            const ReadOptions& options);
+
+// A large photo decoded reduced (a JPEG's DCT scaling makes that nearly free). The
+// marks are searched for and the sheet read on the reduced picture when the sheet
+// spans enough of its pixels for the 640-pixel corrected sheet; otherwise the photo is
+// decoded again, less reduced, and the sheet read on that from the marks already found,
+// or, when the reduced picture gave none, searched for anew on one twice as large.
+struct ReducedPhoto {
+    cv::Mat rgba;        // the photo reduced by `reduction`
+    int reduction = 1;   // 1, 2, 4 or 8
+    // The photo decoded reduced by a smaller power of two (1: whole); empty on failure.
+    std::function<cv::Mat(int reduction)> decode;
+};
+
+// Sheet pixels (the mean length of its top and bottom mark lines) that read as well as
+// more would.
+inline constexpr double kSheetPixelsNeeded = 480;
+
+// `ladder` false: each picture read once with `options`, as ReadSheet does.
+StillReading ReadReducedStill(const ReducedPhoto& photo, const ReadOptions& options,
+                              bool ladder = true);
+
+// The reduction, at most `reduction`, at which a sheet `span` pixels across on the
+// picture reduced by `reduction` spans kSheetPixelsNeeded or more.
+int ReductionForSheet(double span, int reduction);
+
+// The mean length of the top and bottom lines of the corners.
+double SheetSpan(const Corners& corners);
 
 }  // namespace zenvor::scan

@@ -31,8 +31,12 @@ double ZenvorClass::PointDistance(cv::Point2d point1, cv::Point2d point2) {
 
 cv::Mat ZenvorClass::ApplyGaussianBlur(const cv::Mat& inputMat, int size) {
     cv::Mat blurred;  // a fresh destination: the input is never written
-    cv::GaussianBlur(inputMat, blurred, cv::Size(size, size), 3);
+    ApplyGaussianBlur(inputMat, size, blurred);
     return blurred;
+}
+
+void ZenvorClass::ApplyGaussianBlur(const cv::Mat& inputMat, int size, cv::Mat& blurred) {
+    cv::GaussianBlur(inputMat, blurred, cv::Size(size, size), 3);
 }
 
 cv::Mat ZenvorClass::DrawCircles(const cv::Mat& referanceMat, const std::vector<cv::Point2d>& points,

@@ -18,6 +18,8 @@ struct ZenvorClass {
     static double PointDistance(cv::Point2d point1, cv::Point2d point2);
     // GaussianBlur with a size x size kernel, sigmaX 3.
     static cv::Mat ApplyGaussianBlur(const cv::Mat& inputMat, int size);
+    // The same into `blurred` (its buffer reused when it has the size), never `inputMat`.
+    static void ApplyGaussianBlur(const cv::Mat& inputMat, int size, cv::Mat& blurred);
     static cv::Mat DrawCircles(const cv::Mat& referanceMat, const std::vector<cv::Point2d>& points,
                                cv::Scalar color, int radius, int thickness);
 };

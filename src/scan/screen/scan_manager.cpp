@@ -3,7 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "catalogue/database_location.h"
-#include "scan/reader/guard.h"
+#include "scan/reader/confidence.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
 #include "scan/reader/readers.h"
@@ -76,7 +76,6 @@ void ScanManager::bindLayout() {
     qrOkuButton = &widget<Button>("qrOkuButton");
     raporalBtn = &widget<Group>("raporalBtn");
     yenioptikBtn = &widget<Group>("yenioptikBtn");
-    errorImage = &widget<Group>("errorImage");
     cgPanel = &widget<Group>("cgPanel");
     cgLoadingImage = &widget<Group>("cgLoadingImage");
     txtLoading = &widget<Label>("txtLoading");
@@ -85,7 +84,6 @@ void ScanManager::bindLayout() {
     resultImage = &widget<RawPicture>("resultImage");
     resultImage_CG = &widget<Group>("resultImage_CG");
     webcamtexture_CG = &widget<Group>("webcamtexture_CG");
-    codeImage = &widget<RawPicture>("codeImage");
 }
 
 void ScanManager::readValues() {
@@ -93,8 +91,6 @@ void ScanManager::readValues() {
     c1 = v.value("c1", c1);
     c2 = v.value("c2", c2);
     b = v.value("b", b);
-    columnCount = v.value("columnCount", columnCount);
-    rowCount = v.value("rowCount", rowCount);
     if (auto it = v.find("usingImageProcessingOptionList"); it != v.end()) {
         if (!it->is_array() || it->size() != usingImageProcessingOptionList.size())
             throw LayoutError("optik_oku: usingImageProcessingOptionList needs four tuning sets");
@@ -103,8 +99,6 @@ void ScanManager::readValues() {
     }
     if (auto it = v.find("usingImageProcessingOptions"); it != v.end())
         usingImageProcessingOptions = ImageProcessingOptionsFromJson(*it);
-    for (const auto& name : v.value("outputs", std::vector<std::string>{}))
-        outputs.push_back(&widget<RawPicture>(name));
     cameraSettings_ = FramePumpSettingsFromJson(v.value("cameraSource", nlohmann::json::object())).camera();
     const nlohmann::json pump = v.value("framePump", nlohmann::json::object());
     framePumpEnabled_ = pump.value("enabled", false);
@@ -206,48 +200,50 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
     texture.release();
 
     const cv::Mat copy = ZenvorClass::CreateMatrix(frame);
-    const std::vector<cv::Point2d> centres = FindNestedSquares(copy, c1, c2, b);
+    std::vector<cv::Point2d> centres = reading().FindMarks(copy);
     const cv::Mat marked = ShowNestedSquaresOnMatrix(copy, centres);
     cameraPreviewImage->picture = *ZenvorClass::ConvertMatToTexture2D(&marked);
 
-    const auto corners = CheckNestedSquaresPositions(
-        ArrangeNestedSquarePointsInClockWiseOrder(
-            centres, ScanDirection::Portrait, [this](std::string_view line) { log().info(line); }),
-        copy.cols, copy.rows, ScanDirection::FreeLandscape);
-    if (!corners) {
-        AgreedAcrossFrames(copy, std::nullopt);
-        return;
-    }
-    cv::Mat warped = TransformRawMatrix(copy, *corners);
-    if (misreadGuard()) {
-        // A sheet warped from the wrong marks would be graded wrongly: drop the frame
-        // as one without five marks is dropped, and let the next frame try.
-        if (auto reason = SheetGuardRejectsFrame(centres, *corners, copy)) {
-            log().info(*reason);
-            AgreedAcrossFrames(copy, std::nullopt);
-            return;
-        }
-    }
-    if (!AgreedAcrossFrames(copy, corners)) return;
-    log().info("sayi: " + std::to_string(corners->size()));
-    ReadCorrectedSheet(warped);
+    // The landscape ordering's diagnostic line; the reading orders the marks upright.
+    ArrangeNestedSquarePointsInClockWiseOrder(centres, ScanDirection::Portrait,
+                                              [this](std::string_view line) { log().info(line); });
+    std::optional<SheetReading> taken = reading().Read(copy, std::move(centres));
+    // A sheet warped from the wrong marks, or read unlike what it shows, would be graded
+    // wrongly: the frame is dropped as one without five marks is, and the next tries.
+    if (IsGuardFailure(reading().last().error.kind)) log().info(reading().last().error.detail);
+    if (!taken) return;
+    log().info("sayi: " + std::to_string(taken->corners.size()));
+    ShowReading(*taken);
 }
 
 bool ScanManager::misreadGuard() const {
     return services().settings == nullptr || services().settings->misreadGuard;
 }
 
-// Steps 11 to 28: binarise, read, show. The reading routines finish their
-// work inside the calls that start them, so the results are there right after.
-void ScanManager::ReadCorrectedSheet(const cv::Mat& warped) {
-    transformedMat = ZenvorClass::CreateMatrix(warped);
-    cv::Mat markedSheet = ZenvorClass::CreateMatrix(transformedMat);
+ScreenReading& ScanManager::reading() {
+    if (!reading_) {
+        ScreenReadingOptions options;
+        options.guard = misreadGuard();
+        const std::string setting = services().settings ? services().settings->frameAgreement : "";
+        if (auto agreement = ParseAgreement(setting)) options.agreement = *agreement;
+        else if (!setting.empty()) log().error("frameAgreement \"" + setting + "\": not N/M, 2/10 taken");
+        options.key = mydata().ftest.answers;
+        options.type = mydata().ftest.type;
+        options.c1 = c1, options.c2 = c2, options.b = b;
+        reading_ = std::make_unique<ScreenReading>(std::move(options));
+    }
+    return *reading_;
+}
+
+// Steps 11 to 28 over the reading taken: its code, answers and number through the
+// reading routines, which finish inside the calls that start them, then the result.
+void ScanManager::ShowReading(const SheetReading& r) {
+    transformedMat = r.corrected;  // the reading's own picture, with its dots
     device().vibrate();
     scanningIsFinished = true;
     cv::Mat resultPicture(transformedMat.size(), CV_8UC4);
-    vThres2(markedSheet);
 
-    startRoutine(FIVEPOINT(markedSheet, transformedMat));
+    startRoutine(FIVEPOINT(r.code));
     log().info("sonuc:" + mydata().fivepoint);
 
     dogru = yanlis = bos = 0;
@@ -255,28 +251,33 @@ void ScanManager::ReadCorrectedSheet(const cv::Mat& warped) {
     ogrenci_cevaplari.clear();
     ogrenci_no.clear();
     incelemeText->text = "";
-    if (const Layout* layout = LayoutForCode(mydata().fivepoint)) {
-        // The fills are read from the sheet before the verdict dots cover it.
-        const cv::Mat clean = transformedMat.clone();
-        startRoutine(CEVAPOKU(*layout, markedSheet, transformedMat));
-        startRoutine(ONOOKU(*layout, markedSheet, transformedMat));
-        if (misreadGuard()) ShowReview(*layout, clean);
+    if (r.layout != nullptr) {
+        startRoutine(CEVAPOKU(r.answers));
+        startRoutine(ONOOKU(r.numberText));
+        ShowReview(*r.layout, r.review);
     }
 
     if (cameraSource) cameraSource->stop();
     if (framePump_ && framePump_->camera()) framePump_->camera()->stop();
 
-    ShowReading();
+    ShowCounts();
     ogrencino->text = "Öğrenci no:" + ogrenci_no;
     sonucPanel->show();
 
     transformedMat.copyTo(resultPicture);
     ShowResult(resultPicture);
-    log().info("OPTICAL KEY: " + scannedOpticKey);
-    scanningIsFinished = true;
 }
 
-void ScanManager::ShowReading() {
+void ScanManager::ShowReview(const Layout& layout, const SheetReview& review) {
+    if (review.review.empty()) return;
+    DrawReviewMarks(transformedMat, layout, review);
+    std::string which;
+    for (int q : review.review) which += (which.empty() ? "" : ", ") + std::to_string(q);
+    incelemeText->text = "İncelenecek soru: " + std::to_string(review.review.size()) + " (" + which + ")";
+    log().info("review: " + which);
+}
+
+void ScanManager::ShowCounts() {
     const bool graded = !mydata().ftest.answers.empty();
     gonderButton->active = graded;
     qrOkuButton->active = !graded;
@@ -357,18 +358,13 @@ void ScanManager::closePanel() {
     offerAgainOnClose_ = false;
 }
 
-Routine ScanManager::FIVEPOINT(cv::Mat outputMat, cv::Mat rgbaMat) {
-    const std::string code = ReadFormCode(outputMat, rgbaMat);
+Routine ScanManager::FIVEPOINT(std::string code) {
     log().info("sonuc:" + code);
-    mydata().fivepoint = code;
+    mydata().fivepoint = std::move(code);
     co_await wait(0.1);
 }
 
-Routine ScanManager::CEVAPOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat) {
-    const zenvor_test& test = mydata().ftest;
-    // Without a test every question of the form is read, and nothing graded.
-    const AnswerReading r = test.answers.empty() ? ReadAnswersUngraded(layout, outputMat, rgbaMat)
-                                                 : ReadAnswers(layout, outputMat, rgbaMat, test.answers, test.type);
+Routine ScanManager::CEVAPOKU(AnswerReading r) {
     dogru = r.dogru;
     yanlis = r.yanlis;
     bos = r.bos;
@@ -381,19 +377,11 @@ Routine ScanManager::CEVAPOKU(const Layout& layout, cv::Mat outputMat, cv::Mat r
     co_await wait(0.1);
 }
 
-Routine ScanManager::ONOOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat) {
-    const std::string text = ReadStudentNumber(layout, outputMat, rgbaMat);
-    log().info("ogrenciNo: " + text);
-    ogrenci_no = TrimWhiteSpace(text);
+Routine ScanManager::ONOOKU(std::string numberText) {
+    log().info("ogrenciNo: " + numberText);
+    ogrenci_no = TrimWhiteSpace(numberText);
     co_await wait(0.1);
 }
-
-Routine ScanManager::CEVAPOKU_Zvr(cv::Mat o, cv::Mat r) { return CEVAPOKU(kLayouts[0], o, r); }
-Routine ScanManager::CEVAPOKU_Zvr30(cv::Mat o, cv::Mat r) { return CEVAPOKU(kLayouts[1], o, r); }
-Routine ScanManager::CEVAPOKU_Zvr40(cv::Mat o, cv::Mat r) { return CEVAPOKU(kLayouts[2], o, r); }
-Routine ScanManager::ONOOKU_Zvr(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[0], o, r); }
-Routine ScanManager::ONOOKU_Zvr30(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[1], o, r); }
-Routine ScanManager::ONOOKU_Zvr40(cv::Mat o, cv::Mat r) { return ONOOKU(kLayouts[2], o, r); }
 
 void RegisterScanScene(SceneRegistry& registry, outbox::OutboxService* outbox) {
     registry.add(std::string(ScanManager::kSceneName), [outbox](const Services& services) {

@@ -16,13 +16,14 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/widgets.h"
-#include "scan/reader/agreement.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/marks.h"
+#include "scan/reader/read_sheet.h"
 #include "scan/screen/frame_pump.h"
 #include "scan/screen/image_processing_options.h"
 #include "outbox/outbox.h"
 #include "outbox/outbox_service.h"
+#include "scan/screen/screen_reading.h"
 
 namespace zenvor::scan {
 
@@ -68,17 +69,13 @@ public:
     Routine JsonVeriGetir2(int dogru, int yanlis, int bos, double net, double puan,
                            std::string ogrenci_cevaplari, std::string ogrenci_no);
 
-    // Reading routines: all work in their first step, 0.1 s later they end.
-    Routine FIVEPOINT(cv::Mat outputMat, cv::Mat rgbaMat);
-    Routine CEVAPOKU_Zvr(cv::Mat outputMat, cv::Mat rgbaMat);
-    Routine CEVAPOKU_Zvr30(cv::Mat outputMat, cv::Mat rgbaMat);
-    Routine CEVAPOKU_Zvr40(cv::Mat outputMat, cv::Mat rgbaMat);
-    Routine ONOOKU_Zvr(cv::Mat outputMat, cv::Mat rgbaMat);
-    Routine ONOOKU_Zvr30(cv::Mat outputMat, cv::Mat rgbaMat);
-    Routine ONOOKU_Zvr40(cv::Mat outputMat, cv::Mat rgbaMat);
-    // The answer and number routines of any layout; the named ones above pick theirs.
-    Routine CEVAPOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
-    Routine ONOOKU(const Layout& layout, cv::Mat outputMat, cv::Mat rgbaMat);
+    // The reading's steps as the screen takes them over from the sheet just read (the
+    // reading itself is the library's, ReadSheetFromMarks): the form-type code, the
+    // graded answers, the student number. All work in their first step, 0.1 s later
+    // they end.
+    Routine FIVEPOINT(std::string code);
+    Routine CEVAPOKU(AnswerReading answers);
+    Routine ONOOKU(std::string numberText);
 
     CameraSource* cameraSourceForTest() const { return cameraSource.get(); }
     const FramePump* framePumpForTest() const { return framePump_.get(); }
@@ -108,35 +105,25 @@ public:
     double puan = 0;
     std::string ogrenci_cevaplari;
     std::string ogrenci_no = "0";
-    Group* errorImage;
     Group* cgPanel;
     Group* cgLoadingImage;
     Label* txtLoading;
     Label* optikdurum;
     RawPicture* cameraPreviewImage;
     RawPicture* resultImage;
-    int columnCount = 0;
-    int rowCount = 0;
     Group* resultImage_CG;
     Group* webcamtexture_CG;
     bool scanningIsFinished = false;
     ImageProcessingOptions usingImageProcessingOptions;
     std::array<ImageProcessingOptions, 4> usingImageProcessingOptionList;
-    std::vector<RawPicture*> outputs;
-    std::string scannedOpticKey;  // nothing assigns it; written to the log after a read
     cv::Mat transformedMat;
     // Mark detection: edge-detector thresholds and blur kernel size.
     double c1 = 100;
     double c2 = 200;
     double b = 3;
-    RawPicture* codeImage;
 
 private:
-    cv::Mat grayMat;
-    cv::Mat outputMat;
     cv::Mat rgbaMat;
-    cv::Mat mrgba480pmat;
-    cv::Mat whiteMat;
     // The local catalogue, created at screen start; the scanning flow asks it nothing.
     std::unique_ptr<DatabaseManager> db;
     std::unique_ptr<CameraSource> cameraSource;
@@ -145,22 +132,20 @@ private:
     void bindLayout();
     void readValues();
     cv::Mat ShowNestedSquaresOnMatrix(const cv::Mat& frame, const std::vector<cv::Point2d>& centres);
-    // The frame's sheet, warped to 640 x 497: binarise, read, show.
-    void ReadCorrectedSheet(const cv::Mat& warped);
-    // Whether frames whose geometry is not a real sheet's are dropped (a setting, on by default).
+    // The sheet taken: the reading's steps, then the result panel and picture.
+    void ShowReading(const SheetReading& reading);
+    // Whether the misread guard is on (a setting, on by default).
     bool misreadGuard() const;
+    // The screen's reading, made at the first frame (the test and settings are known then).
+    ScreenReading& reading();
     void ShowResult(const cv::Mat& resultPicture);
+    std::unique_ptr<ScreenReading> reading_;
     // The counts of a graded sheet, or what was read and that no test is chosen.
-    void ShowReading();
-
-    // Agreement across frames (agreement_screen.cpp): true once enough nearby frames
-    // read this frame's sheet alike; a frame without a sheet comes with no corners.
-    bool AgreedAcrossFrames(const cv::Mat& frame, const std::optional<Corners>& corners);
-    std::optional<FrameAgreement> agreement_;
+    void ShowCounts();
 
     // The review list of the sheet just read, circled on the result picture and
-    // counted in `incelemeText` (review_screen.cpp).
-    void ShowReview(const Layout& layout, const cv::Mat& clean);
+    // counted in `incelemeText`.
+    void ShowReview(const Layout& layout, const SheetReview& review);
 
     // The application's outbox (outbox_screen.cpp), drained by the frame loop on
     // every screen; this one keeps its own result there and shows how many wait.
