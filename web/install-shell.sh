@@ -16,7 +16,7 @@ cp "$HERE"/icons/*.png "$HERE"/icons/*.svg "$APP/icons/"
 cp -r "$ROOT/assets/images/." "$APP/assets/images/"
 # The QR reader (zxing-cpp built for the browser, from npm; the lock file pins it).
 if [ ! -f "$HERE/node_modules/zxing-wasm/package.json" ]; then
-  (cd "$HERE" && npm ci --no-audit --no-fund --loglevel=error)
+  (cd "$HERE" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
 fi
 mkdir -p "$APP/vendor/zxing"
 cp "$HERE/node_modules/zxing-wasm/dist/iife/reader/index.js" "$APP/vendor/zxing/reader.js"

@@ -8,4 +8,4 @@ exec 9>"$HERE/.npm-install.lock"
 flock 9
 [ -f "$HERE/node_modules/puppeteer-core/package.json" ] && exit 0
 cd "$HERE"
-PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefer-offline --no-audit --no-fund --loglevel=error
