@@ -155,3 +155,19 @@ test('controls that take no touches are not tappable and not read out', async ()
   assert.deepEqual(hidden, []);
   await page.close();
 });
+
+test('the application is installable and starts again with no network', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}?scene=menu`);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  const { errors } = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(errors, []);
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForFunction(() => document.querySelector('#stage .w') && document.getElementById('notice').hidden, { timeout: 10000 });
+  assert.equal(await page.evaluate(() => document.getElementById('stage').dataset.scene), 'menu');
+  await page.close();
+});
