@@ -254,7 +254,7 @@ void PrintJpegTable(int count) {
             wholeMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         }
         cv::setNumThreads(-1);
-        char name[24], outcome[32], decode[8];
+        char name[24], outcome[40], decode[16];
         std::snprintf(name, sizeof name, "%dx%d", size.width, size.height);
         std::snprintf(outcome, sizeof outcome, "%d / %d / %d", tally.right, tally.misread, tally.notRead);
         std::snprintf(decode, sizeof decode, "1/%d", reduction);

@@ -1,5 +1,8 @@
 // zenvor-form: print blank answer forms; render simulated camera photos and videos
 // of filled ones, with the reading each should give.
+#include <cstdio>
+#include <exception>
+
 #include <CLI/CLI.hpp>
 
 #include "cli_usage.h"
@@ -145,9 +148,15 @@ int main(int argc, char** argv) {
     classApp->add_option("--out", klass.out, "folder to write the photos into")->required();
 
     if (auto code = zenvor::cli::ParseOrExit(app, argc, argv)) return *code;
-    if (classApp->parsed()) return RunClass(klass);
-    if (blankApp->parsed()) return RunBlank(blank);
-    if (stackApp->parsed()) return RunStack(stack);
-    if (photoApp->parsed()) return RunPhoto(photo);
-    return RunVideo(video);
+    // A file system or library failure ends the command with its message, never an abort.
+    try {
+        if (classApp->parsed()) return RunClass(klass);
+        if (blankApp->parsed()) return RunBlank(blank);
+        if (stackApp->parsed()) return RunStack(stack);
+        if (photoApp->parsed()) return RunPhoto(photo);
+        return RunVideo(video);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zenvor-form: %s\n", e.what());
+        return 1;
+    }
 }

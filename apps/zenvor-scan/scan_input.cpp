@@ -105,6 +105,10 @@ ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
         ScanOutcome out;
         out.reason = kOutOfMemoryReason;
         return out;
+    } catch (const cv::Exception& e) {
+        ScanOutcome out;
+        out.reason = e.code == cv::Error::StsNoMem ? kOutOfMemoryReason : kReaderFailedReason;
+        return out;
     } catch (const std::exception&) {
         ScanOutcome out;
         out.reason = kReaderFailedReason;

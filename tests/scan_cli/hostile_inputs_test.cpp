@@ -127,6 +127,22 @@ TEST_F(HostileInputs, EachIsReportedInItsPlaceWithAPlainReasonAndTheRestIsRead) 
     }
 }
 
+// A picture within the size limit that the memory at hand cannot hold: that input is
+// not read, for want of memory, and the next one is.
+TEST_F(HostileInputs, UnderAMemoryLimitAPictureTooLargeForItIsNotReadAndTheRestIs) {
+    const fs::path huge = dir_ / "192-megapixels.png";
+    ASSERT_TRUE(cv::imwrite(huge.string(), cv::Mat(12000, 16000, CV_8UC1, cv::Scalar(200)),
+                            {cv::IMWRITE_PNG_COMPRESSION, 9}));
+    const fs::path good = goodPhoto("good.png");
+    const ToolRun r = Shell("ulimit -v 1500000; " + tool() + " --json -j 1 " + huge.string() + " " +
+                            good.string() + " 2>/dev/null");
+    EXPECT_EQ(r.exitCode, 1);
+    const auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0]["reason"], "not enough memory to read it");
+    EXPECT_TRUE(lines[1]["read"].get<bool>());
+}
+
 TEST_F(HostileInputs, ACsvCellASpreadsheetWouldRunStaysText) {
     const fs::path photo = goodPhoto("sheet.png");
     const std::string formula = "=HYPERLINK(\"http:x\",\"c\").png";
@@ -156,6 +172,12 @@ TEST_F(HostileInputs, OnePictureIsReadFromStandardInput) {
     const ToolRun twice = Shell(tool() + " - - < " + photo.string() + " 2>&1");
     EXPECT_EQ(twice.exitCode, 2) << twice.out;
     EXPECT_NE(twice.out.find("name it once"), std::string::npos) << twice.out;
+
+    // Formats are told by their bytes: a TIFF's first page is decoded and looked at.
+    hostile::Write((dir_ / "pages.tif").string(), hostile::Tiff(40, 40, 2));
+    const ToolRun tiff = Shell(tool() + " --json - < " + (dir_ / "pages.tif").string() + " 2>/dev/null");
+    ASSERT_EQ(JsonLines(tiff.out).size(), 1u) << tiff.out;
+    EXPECT_EQ(JsonLines(tiff.out)[0]["reason"], "no marks");
 
     const ToolRun empty = Shell(tool() + " --json - < /dev/null 2>/dev/null");
     EXPECT_EQ(empty.exitCode, 1);

@@ -71,8 +71,9 @@ TEST(OnePipeline, TheScreenGradesEveryFrameAsReadSheetReadsIt) {
             EXPECT_EQ(scan.net, r.answers.net) << row;
             EXPECT_EQ(scan.puan, r.answers.puan) << row;
             EXPECT_EQ(scan.incelemeText->text.empty(), r.review.review.empty()) << row;
-            if (f.name == "pure white paper")
+            if (f.name == "pure white paper") {
                 EXPECT_EQ(r.code, guard ? "00000" : "11111") << row << ": white is paper only with the guard";
+            }
         }
         EXPECT_GT(taken, static_cast<int>(frames.size()) / 2) << "guard " << guard << ": too few frames read to compare";
     }
