@@ -1,6 +1,6 @@
 #include "app/all_scenes.h"
 
-#include "catalogue/qr/qr_decode_test.h"
+#include "catalogue/qr/qr_screen.h"
 #include "contour_reader/optik_oku2.h"
 #include "results/answer_sheet/optik_source.h"
 #include "results/charts/chart_scene.h"
