@@ -1,7 +1,7 @@
 // zenvor-scan over a 200-page PDF of mixed layouts, as a document feeder delivers a
 // class's sheets: pages a second on one core and on every core, against the floor of
-// only rendering each page and searching it for marks, in one run. The ratio
-// counters say how much of a page's time the reading adds to that floor.
+// only rendering each page at the same pixel size, in one run. The ratio counters
+// (scan over floor) say how much of a page's time the reading adds to its rendering.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,7 +18,6 @@
 #include "form/geometry.h"
 #include "form/render.h"
 #include "inputs.h"
-#include "scan/reader/marks.h"
 #include "scan_all.h"
 
 namespace fs = std::filesystem;
@@ -59,14 +58,14 @@ double Timed(const std::function<void()>& work) {
     return s;
 }
 
-// The floor: each page rendered and searched for marks, nothing read.
+// The floor: each page rendered, nothing read.
 void Floor(unsigned jobs) {
     const auto& pages = Pages();
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i; (i = next++) < pages.size();) {
             const cli::Decoded page = cli::DecodeStill(pages[i]);
-            benchmark::DoNotOptimize(scan::FindNestedSquares(page.rgba, 100, 200, 3).size());
+            benchmark::DoNotOptimize(page.rgba.data);
         }
     };
     std::vector<std::thread> threads;

@@ -80,7 +80,7 @@ TEST(SheetGuard, DropsThePaperOutlineTakenForAMark) {
     }
 }
 
-TEST(SheetGuard, DropsAQuarterTurnFromSwappedDistanceRanks) {
+TEST(SheetGuard, RefusesTheRulesQuarterTurnAndReadsTheMarksInPerspective) {
     SheetScene scene;
     scene.answers = "ABCDE";
     cv::Matx33d sheetToFrame;
@@ -94,10 +94,16 @@ TEST(SheetGuard, DropsAQuarterTurnFromSwappedDistanceRanks) {
     // A quarter turn: the true bottom-left is taken for the top-left.
     EXPECT_LT(cv::norm(exact.corners[0] - truth[3]), 3);
 
-    const SheetReading guarded = ReadSheet(frame, {});
-    EXPECT_FALSE(guarded.read);
-    EXPECT_EQ(guarded.error.kind, ReadFailure::NotASheet);
-    EXPECT_EQ(guarded.error.detail, "guard: sheet proportions implausible");
+    // The guard refuses the rules' corners for their proportions ...
+    EXPECT_EQ(SheetGuardRejectsFrame(exact.marks, exact.corners, frame),
+              "guard: sheet proportions implausible");
+    // ... and the same marks ordered as a sheet in perspective has them read right.
+    ReadOptions keyed;
+    keyed.key = "ABCDE";
+    const SheetReading guarded = ReadSheet(frame, keyed);
+    ASSERT_TRUE(guarded.read) << guarded.error.detail;
+    EXPECT_FALSE(CornersAreWrong(guarded, truth));
+    EXPECT_EQ(guarded.answers.dogru, 5);
 }
 
 // The corners and orientation mark of a flat sheet at 1 frame pixel per sheet pixel,
@@ -189,9 +195,11 @@ TEST(SheetGuard, OrientationMarkLandsWhereThePrintHasIt) {
 
 // Over poses from square-on to strong perspective, with the orientation mark inside
 // the sheet (small rank margins: strong tilts swap them) and above it (wide margins):
-// the guard drops exactly the frames whose corners the rules alone got wrong.
+// the guard drops exactly the frames whose corners the rules alone got wrong, and such
+// a frame is then read only from the marks ordered as a sheet in perspective has them,
+// and right.
 TEST(SheetGuard, DropsExactlyTheFramesTheRulesMisread) {
-    int right = 0, misread = 0;
+    int right = 0, misread = 0, reordered = 0;
     for (const cv::Point2d o : {cv::Point2d(320, 60), cv::Point2d(300, 70), cv::Point2d(320, -60)}) {
         for (const CameraPose& pose :
              {CameraPose{0, 0, 0, 0.6}, CameraPose{12, 20, 0, 0.55}, CameraPose{-12, -20, 0, 0.55},
@@ -215,7 +223,11 @@ TEST(SheetGuard, DropsExactlyTheFramesTheRulesMisread) {
             if (CornersAreWrong(exact, TrueCorners(sheetToFrame))) {
                 ++misread;
                 EXPECT_TRUE(rejected.has_value()) << name;
-                EXPECT_FALSE(r.read) << name;
+                if (r.read) {
+                    ++reordered;
+                    EXPECT_FALSE(CornersAreWrong(r, TrueCorners(sheetToFrame))) << name;
+                    EXPECT_EQ(r.answers.dogru, 5) << name;
+                }
             } else {
                 ++right;
                 EXPECT_EQ(rejected, std::nullopt) << name;
@@ -225,6 +237,7 @@ TEST(SheetGuard, DropsExactlyTheFramesTheRulesMisread) {
     }
     EXPECT_GE(right, 12);
     EXPECT_GE(misread, 4);
+    EXPECT_GE(reordered, 1);
 }
 
 // The first sheets of each sample-photo folder (same layouts, papers, levels and

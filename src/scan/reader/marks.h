@@ -42,6 +42,15 @@ std::optional<Corners> CheckNestedSquaresPositions(const std::optional<Corners>&
                                                    double width, double height,
                                                    ScanDirection direction);
 
+// The four corner marks in clockwise order, top-left first, chosen as a sheet seen in
+// any perspective has them: four marks spanning a convex quadrilateral whose top line
+// lies above its bottom one in the frame, and the fifth landing, on the sheet they
+// span, across the middle of its upper half (the one nearest the middle when more
+// than one choice does). Strong perspective, which swaps the distance ranks
+// ArrangeNestedSquarePointsInClockWiseOrder goes by, leaves this unchanged. Nullopt
+// for any other count, an upside-down sheet, or no such choice.
+std::optional<Corners> OrderMarksInPerspective(const std::vector<cv::Point2d>& marks);
+
 // The 640 x 497 corrected sheet picture.
 cv::Mat TransformRawMatrix(const cv::Mat& frame, const Corners& corners);
 // Empty matrix for an empty point list; the list must otherwise hold four points.

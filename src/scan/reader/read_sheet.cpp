@@ -108,21 +108,32 @@ SheetReading ReadSheetFromMarks(const cv::Mat& rgbaFrame, std::vector<cv::Point2
         r.error = {ReadFailure::MarkCount, std::to_string(r.marks.size()) + " marks, need 5"};
         return r;
     }
-    const auto corners = CheckNestedSquaresPositions(
+    std::optional<Corners> corners = CheckNestedSquaresPositions(
         ArrangeNestedSquarePointsInClockWiseOrder(r.marks, ScanDirection::Portrait),
         rgbaFrame.cols, rgbaFrame.rows, ScanDirection::FreeLandscape);
+    std::optional<std::string> rejected;
+    if (options.guard) {
+        rejected = corners ? SheetGuardRejectsFrame(r.marks, *corners, rgbaFrame) : std::nullopt;
+        // Strong perspective swaps the distance ranks the rules order the marks by: the
+        // same five marks ordered as a sheet in perspective has them, when that passes.
+        if (!corners || rejected) {
+            const std::optional<Corners> seen = OrderMarksInPerspective(r.marks);
+            if (seen && seen != corners && !SheetGuardRejectsFrame(r.marks, *seen, rgbaFrame)) {
+                corners = seen;
+                rejected.reset();
+            }
+        }
+    }
     if (!corners) {
         r.error = {ReadFailure::NotUpright, "not upright"};
         return r;
     }
-    cv::Mat corrected = TransformRawMatrix(rgbaFrame, *corners);
-    if (options.guard) {
-        if (auto rejected = SheetGuardRejectsFrame(r.marks, *corners, rgbaFrame)) {
-            r.error = {ReadFailure::NotASheet, std::move(*rejected)};
-            r.corners = *corners;
-            return r;
-        }
+    if (rejected) {
+        r.error = {ReadFailure::NotASheet, std::move(*rejected)};
+        r.corners = *corners;
+        return r;
     }
+    cv::Mat corrected = TransformRawMatrix(rgbaFrame, *corners);
     SheetReading sheet = ReadCorrected(std::move(corrected), *corners, options);
     sheet.marks = std::move(r.marks);
     return sheet;
