@@ -72,6 +72,13 @@ std::string cookieValue(const http::Request& req, std::string_view name) {
     return {};
 }
 
+bool CookiePolicy::secure(const http::Request& req) const {
+    if (publicHttps) return true;
+    for (const std::string& proxy : *trustedProxies)
+        if (req.remote_addr == proxy) return req.get_header_value("X-Forwarded-Proto") == "https";
+    return false;
+}
+
 void replyJson(http::Response& res, const Json& body) {
     // Whatever a store made before its input was checked holds, the reply is
     // still JSON: a byte that is not UTF-8 becomes U+FFFD instead of an exception.

@@ -38,6 +38,14 @@ std::string cookieValue(const http::Request& req, std::string_view name);
 // `trustedProxies` the address that proxy put in "X-Real-IP".
 std::string clientAddress(const http::Request& req, const std::vector<std::string>& trustedProxies);
 
+// Whether a cookie set on this reply must carry Secure: always when the server's
+// public address is https, else when a trusted proxy says the client came over TLS.
+struct CookiePolicy {
+    bool publicHttps = false;                        // the --public-url is https://
+    const std::vector<std::string>* trustedProxies;  // whose "X-Forwarded-Proto" is believed
+    bool secure(const http::Request& req) const;
+};
+
 void replyJson(http::Response& res, const Json& body);
 void replyHtml(http::Response& res, const std::string& page);
 void replyText(http::Response& res, const std::string& text, int status = 200);

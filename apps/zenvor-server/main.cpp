@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
             return zenvor::server::normaliseOrigin(o) ? std::string()
                                                       : "not an origin (scheme://host[:port]): " + o;
         });
+    std::string publicUrl;
+    cli.add_option("--public-url", publicUrl,
+                   "Address clients reach the server at (behind a proxy); https:// marks the session cookie Secure");
     if (auto code = zenvor::cli::ParseOrExit(cli, argc, argv)) return *code;
 
     // Signals go to one waiting thread, which stops the server cleanly.
@@ -133,6 +136,7 @@ int main(int argc, char** argv) {
         options.trustedProxies = trustedProxies;
         options.appDir = appDir;
         options.appOrigins = appOrigins;
+        options.publicUrl = publicUrl;
         zenvor::server::ZenvorServer server(store, log, options);
         int bound = server.bind(host, port);
         std::string base = "http://" + host + ":" + std::to_string(bound);

@@ -37,15 +37,15 @@ void scoreText(Store& store, const http::Request& req, http::Response& res) {
 // Wrong codes count against the client's address: a code is short enough to guess.
 void studentSignIn(Store& store, SignInGuards& guards, const http::Request& req, http::Response& res) {
     const std::string attempts = "code:" + clientAddress(req, guards.trustedProxies);
-    if (!guards.perKey.take(attempts)) {
-        replyText(res, std::string("HATA|") + kTooManyAttempts);
-        return;
-    }
+    // A slot first: past the few that hash at once, a flood costs the database nothing.
     auto pass = guards.hashes.enter();
     if (!pass) {
-        guards.perKey.giveBack(attempts);
         replyText(res, std::string("HATA|") + kServerBusy, 429);
         res.set_header("Retry-After", std::to_string(guards.hashes.retryAfterSeconds()));
+        return;
+    }
+    if (!guards.perKey.take(attempts)) {
+        replyText(res, std::string("HATA|") + kTooManyAttempts);
         return;
     }
     auto user = store.userForStudentCode(queryValue(req, "verigonder"));

@@ -8,6 +8,7 @@
 #include "app_files.h"
 #include "attempt_throttle.h"
 #include "hash_gate.h"
+#include "http_util.h"
 #include "store.h"
 #include "web_policy.h"
 
@@ -44,7 +45,9 @@ struct SignInGuards {
 
 // The pages may be framed by the app origins of `policy`, and a sign-in form must
 // come from this server's own page or theirs.
-void addSignInRoutes(http::Router& server, Store& store, SignInGuards& guards, const WebPolicy& policy);
+// The session cookie carries Secure as `cookies` says.
+void addSignInRoutes(http::Router& server, Store& store, SignInGuards& guards, const WebPolicy& policy,
+                     const CookiePolicy& cookies);
 // QR test lookup, result upload and push-token registration.
 void addMainApiRoutes(http::Router& server, Store& store);
 // Catalogue, ranking figures, result list and deletion.

@@ -23,12 +23,13 @@ ZenvorServer::ZenvorServer(Store& store, Log& log, ServerOptions options)
       app_(options.appDir.empty() ? nullptr : std::make_unique<AppFolder>(options.appDir)),
       http_(router_, withBodyBound(options.connections, options.maxBodyBytes)), throttle_(store, options.perName),
       addressThrottle_(store, options.perAddress), hashes_(options.hashing), trustedProxies_(options.trustedProxies),
-      guards_{throttle_, addressThrottle_, hashes_, trustedProxies_}, log_(log) {
+      guards_{throttle_, addressThrottle_, hashes_, trustedProxies_},
+      cookies_{options.publicUrl.rfind("https://", 0) == 0, &trustedProxies_}, log_(log) {
     // Query values are read before routing; form bodies only by each POST route.
     router_.set_pre_routing_handler([](const http::Request& req, http::Response& res) {
         return !acceptValues(req, res);
     });
-    addSignInRoutes(router_, store, guards_, policy_);
+    addSignInRoutes(router_, store, guards_, policy_, cookies_);
     addAppRoutes(router_, app_.get(), policy_);
     addMainApiRoutes(router_, store);
     addReportRoutes(router_, store);

@@ -26,6 +26,7 @@ struct ServerOptions {
     ThrottleOptions perName;                  // sign-in attempts per user name, and student codes per address
     ThrottleOptions perAddress{30, std::chrono::minutes(15)};  // sign-in attempts per address, across names
     HashGateOptions hashing;                  // password and code hashes at once
+    std::string publicUrl;                    // address clients reach the server at; https:// makes cookies Secure
 };
 
 class ZenvorServer {
@@ -53,6 +54,7 @@ private:
     HashGate hashes_;
     std::vector<std::string> trustedProxies_;
     SignInGuards guards_;
+    CookiePolicy cookies_;
     Log& log_;
 };
 

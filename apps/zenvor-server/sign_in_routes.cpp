@@ -11,9 +11,10 @@ constexpr const char* kWrongPassword = "Kullanıcı adı veya şifre hatalı!";
 constexpr const char* kForeignForm = "Bu giriş formu başka bir siteden gönderildi; lütfen burada tekrar giriş yapınız.";
 constexpr const char* kSessionExpired = "Oturumunuzun süresi dolmuş. Lütfen tekrar giriş yapınız.";
 
-void setSessionCookie(http::Response& res, const std::string& token) {
-    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token +
-                                     "; Path=/; HttpOnly; SameSite=Lax");
+void setSessionCookie(const CookiePolicy& cookies, const http::Request& req, http::Response& res,
+                      const std::string& token) {
+    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Lax" +
+                                     (cookies.secure(req) ? "; Secure" : ""));
 }
 
 SignInForm formFrom(const http::Request& req) {
@@ -31,8 +32,8 @@ void busy(http::Response& res, const HashGate& gate) {
     res.set_header("Retry-After", std::to_string(gate.retryAfterSeconds()));
 }
 
-void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const http::Request& req,
-            http::Response& res) {
+void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const CookiePolicy& cookies,
+            const http::Request& req, http::Response& res) {
     // Another site's page must not sign its visitor in under an account of its choosing.
     if (!policy.acceptsFormPost(req.get_header_value("Origin"), req.get_header_value("Sec-Fetch-Site"),
                                 req.get_header_value("Host"))) {
@@ -51,6 +52,15 @@ void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const h
     // by address, so that one client cannot try name after name.
     const std::string byName = "user:" + username;
     const std::string byAddress = "address:" + clientAddress(req, guards.trustedProxies);
+    // A slot first: past the few that hash at once, a flood is turned away
+    // without costing the database anything either.
+    auto pass = guards.hashes.enter();
+    if (!pass) {
+        form.message = kServerBusy;
+        replyHtml(res, signInPage(form, policy.appOrigins()));
+        busy(res, guards.hashes);
+        return;
+    }
     const bool nameFree = guards.perKey.take(byName);
     const bool addressFree = guards.perAddress.take(byAddress);
     if (!nameFree || !addressFree) {
@@ -58,15 +68,6 @@ void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const h
         if (addressFree) guards.perAddress.giveBack(byAddress);
         form.message = kTooManyAttempts;
         replyHtml(res, signInPage(form, policy.appOrigins()));
-        return;
-    }
-    auto pass = guards.hashes.enter();
-    if (!pass) {
-        guards.perKey.giveBack(byName);
-        guards.perAddress.giveBack(byAddress);
-        form.message = kServerBusy;
-        replyHtml(res, signInPage(form, policy.appOrigins()));
-        busy(res, guards.hashes);
         return;
     }
     auto user = store.signIn(username, password);
@@ -87,11 +88,12 @@ void signIn(Store& store, SignInGuards& guards, const WebPolicy& policy, const h
         args.emplace_back("username", username);
         args.emplace_back("password", password);
     }
-    setSessionCookie(res, token);
+    setSessionCookie(cookies, req, res, token);
     replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login", args), {}, policy.appOrigins()));
 }
 
-void tokenSignIn(Store& store, const WebPolicy& policy, const http::Request& req, http::Response& res) {
+void tokenSignIn(Store& store, const WebPolicy& policy, const CookiePolicy& cookies, const http::Request& req,
+                 http::Response& res) {
     std::string token = queryValue(req, "token");
     auto user = queryValue(req, "action") == "token_login" ? store.userForToken(token) : std::nullopt;
     if (!user) {
@@ -99,7 +101,7 @@ void tokenSignIn(Store& store, const WebPolicy& policy, const http::Request& req
         replyHtml(res, signInPage(form, policy.appOrigins()));
         return;
     }
-    setSessionCookie(res, token);
+    setSessionCookie(cookies, req, res, token);
     replyHtml(res, messagePage("Giriş başarılı", inPageMessage("login2", {{"token", token}}),
                                paths::startPage, policy.appOrigins()));
 }
@@ -115,17 +117,18 @@ void showStartPage(Store& store, const WebPolicy& policy, const http::Request& r
 
 }  // namespace
 
-void addSignInRoutes(http::Router& server, Store& store, SignInGuards& guards, const WebPolicy& policy) {
+void addSignInRoutes(http::Router& server, Store& store, SignInGuards& guards, const WebPolicy& policy,
+                     const CookiePolicy& cookies) {
     server.Get(exactRoute(paths::signIn), [&policy](const http::Request& req, http::Response& res) {
         showSignIn(policy, req, res);
     });
     server.Post(exactRoute(paths::signIn),
-                checked([&store, &guards, &policy](const http::Request& req, http::Response& res) {
-                    signIn(store, guards, policy, req, res);
+                checked([&store, &guards, &policy, &cookies](const http::Request& req, http::Response& res) {
+                    signIn(store, guards, policy, cookies, req, res);
                 }));
     server.Get(exactRoute(paths::tokenSignIn),
-               [&store, &policy](const http::Request& req, http::Response& res) {
-                   tokenSignIn(store, policy, req, res);
+               [&store, &policy, &cookies](const http::Request& req, http::Response& res) {
+                   tokenSignIn(store, policy, cookies, req, res);
                });
     server.Get(exactRoute(paths::startPage),
                [&store, &policy](const http::Request& req, http::Response& res) {

@@ -298,3 +298,42 @@ TEST(ServerWebPolicy, OriginsAreNormalisedOrRefused) {
 
 }  // namespace
 }  // namespace zenvor::server::servertest
+
+namespace zenvor::server::servertest {
+namespace {
+
+// Behind TLS the session cookie must not travel over plain HTTP again.
+TEST(ServerCookies, TheSessionCookieIsSecureBehindTls) {
+    struct Row {
+        const char* name;
+        std::string publicUrl;
+        bool trustedProxy;
+        httplib::Headers headers;
+        bool secure;
+    };
+    const Row rows[] = {
+        {"plain http", "", false, {}, false},
+        {"public https address", "https://zenvor.example", false, {}, true},
+        {"public http address", "http://zenvor.example", false, {}, false},
+        {"trusted proxy says https", "", true, {{"X-Forwarded-Proto", "https"}}, true},
+        {"trusted proxy says http", "", true, {{"X-Forwarded-Proto", "http"}}, false},
+        {"untrusted peer says https", "", false, {{"X-Forwarded-Proto", "https"}}, false},
+    };
+    for (const Row& row : rows) {
+        ServerOptions o;
+        o.publicUrl = row.publicUrl;
+        if (row.trustedProxy) o.trustedProxies = {"127.0.0.1"};
+        TestServer srv(testDatabase(), o);
+        srv.addFixture();
+        httplib::Params form{{"user", "ayse"}, {"password", kPassword}};
+        auto res = srv.client().Post("/login_mobile.php", row.headers, form);
+        ASSERT_TRUE(res) << row.name;
+        const std::string cookie = res->get_header_value("Set-Cookie");
+        ASSERT_FALSE(cookie.empty()) << row.name;
+        EXPECT_EQ(cookie.find("; Secure") != std::string::npos, row.secure) << row.name << ": " << cookie;
+        EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace zenvor::server::servertest
