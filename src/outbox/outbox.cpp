@@ -1,6 +1,7 @@
 #include "outbox/outbox.h"
 
 #include <charconv>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,9 +27,33 @@ CREATE TABLE IF NOT EXISTS pending_uploads(
   last_error TEXT NOT NULL DEFAULT '')
 )sql";
 
+// Columns added since the first files: an older file gets them on opening.
+constexpr std::pair<const char*, const char*> kLaterColumns[] = {
+    {"test_no", "TEXT NOT NULL DEFAULT ''"},
+    {"state", "TEXT NOT NULL DEFAULT 'waiting'"},
+    {"refusals", "INTEGER NOT NULL DEFAULT 0"},
+    {"unanswered", "INTEGER NOT NULL DEFAULT 0"},
+};
+
 constexpr const char* kColumns =
     "id, upload_id, queued_at, code, dogru, yanlis, bos, net, puan, user_answer, student_no,"
-    " attempts, last_error";
+    " attempts, last_error, test_no, state, refusals, unanswered";
+
+const char* StateText(UploadState state) {
+    switch (state) {
+        case UploadState::Waiting: return "waiting";
+        case UploadState::AwaitingSignIn: return "sign_in";
+        case UploadState::GivenUp: return "given_up";
+    }
+    return "waiting";
+}
+
+UploadState StateOf(const std::string& text) {
+    if (text == "sign_in") return UploadState::AwaitingSignIn;
+    if (text == "given_up") return UploadState::GivenUp;
+    return UploadState::Waiting;
+}
+
 
 // Numbers go in as text: the shortest form that reads back to the same value.
 std::string Exact(double value) {
@@ -59,6 +84,10 @@ std::vector<PendingUpload> Rows(const sqlite::Table& t) {
                     text("student_no")};
         p.attempts = Parse<int>(text("attempts"));
         p.lastError = text("last_error");
+        p.testNo = text("test_no");
+        p.state = StateOf(text("state"));
+        p.refusals = Parse<int>(text("refusals"));
+        p.unanswered = Parse<int>(text("unanswered")) != 0;
         out.push_back(std::move(p));
     }
     return out;
@@ -83,21 +112,30 @@ Outbox::Outbox(const std::filesystem::path& file)
     db_->execute("PRAGMA synchronous = FULL");
     db_->execute("PRAGMA busy_timeout = 5000");
     db_->execute(kSchema);
+    const sqlite::Table columns = sqlite::query(*db_, "PRAGMA table_info(pending_uploads)");
+    for (const auto& [name, type] : kLaterColumns) {
+        bool present = false;
+        for (std::size_t r = 0; r < columns.rows.size(); ++r)
+            present = present || sqlite::textOf(columns.at(r, "name")) == name;
+        if (!present) db_->execute(std::string("ALTER TABLE pending_uploads ADD COLUMN ") + name + " " + type);
+    }
 }
 
 Outbox::~Outbox() = default;
 
 PendingUpload Outbox::add(const std::string& code, const ResultUpload& r,
-                          const std::string& uploadId, std::chrono::system_clock::time_point now) {
+                          const std::string& uploadId, std::chrono::system_clock::time_point now,
+                          const std::string& testNo) {
     const std::string queuedAt = std::to_string(
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
     const std::string dogru = std::to_string(r.dogru), yanlis = std::to_string(r.yanlis),
                       bos = std::to_string(r.bos), net = Exact(r.net), puan = Exact(r.puan);
     sqlite::query(*db_,
                   "INSERT INTO pending_uploads(upload_id, queued_at, code, dogru, yanlis, bos, net,"
-                  " puan, user_answer, student_no) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                  " puan, user_answer, student_no, test_no)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                   {uploadId, queuedAt, code, dogru, yanlis, bos, net, puan, r.ogrenci_cevaplari,
-                   r.ogrenci_no});
+                   r.ogrenci_no, testNo});
     const auto rows = Rows(sqlite::query(
         *db_, std::string("SELECT ") + kColumns + " FROM pending_uploads WHERE upload_id = ?1",
         {uploadId}));
@@ -105,8 +143,18 @@ PendingUpload Outbox::add(const std::string& code, const ResultUpload& r,
 }
 
 std::vector<PendingUpload> Outbox::pending() {
-    return Rows(sqlite::query(
-        *db_, std::string("SELECT ") + kColumns + " FROM pending_uploads ORDER BY id"));
+    return Rows(sqlite::query(*db_, std::string("SELECT ") + kColumns +
+                                        " FROM pending_uploads WHERE state != 'given_up' ORDER BY id"));
+}
+
+std::vector<PendingUpload> Outbox::due() {
+    return Rows(sqlite::query(*db_, std::string("SELECT ") + kColumns +
+                                        " FROM pending_uploads WHERE state = 'waiting' ORDER BY id"));
+}
+
+std::vector<PendingUpload> Outbox::notSent() {
+    return Rows(sqlite::query(*db_, std::string("SELECT ") + kColumns +
+                                        " FROM pending_uploads WHERE state = 'given_up' ORDER BY id"));
 }
 
 std::optional<PendingUpload> Outbox::find(std::int64_t id) {
@@ -118,7 +166,7 @@ std::optional<PendingUpload> Outbox::find(std::int64_t id) {
 }
 
 int Outbox::count() {
-    const auto t = sqlite::query(*db_, "SELECT COUNT(*) AS n FROM pending_uploads");
+    const auto t = sqlite::query(*db_, "SELECT COUNT(*) AS n FROM pending_uploads WHERE state != 'given_up'");
     return Parse<int>(sqlite::textOf(t.at(0, "n")));
 }
 
@@ -130,6 +178,68 @@ void Outbox::noteFailure(std::int64_t id, const std::string& error) {
     sqlite::query(*db_,
                   "UPDATE pending_uploads SET attempts = attempts + 1, last_error = ?2 WHERE id = ?1",
                   {std::to_string(id), error});
+}
+
+void Outbox::record(std::int64_t id, TryOutcome outcome, const std::string& text,
+                    std::chrono::system_clock::time_point /*now*/) {
+    const std::string row = std::to_string(id);
+    switch (outcome) {
+        case TryOutcome::Stored:
+            remove(id);
+            return;
+        case TryOutcome::NoAnswer:
+            sqlite::query(*db_,
+                          "UPDATE pending_uploads SET attempts = attempts + 1, last_error = ?2, unanswered = 1"
+                          " WHERE id = ?1",
+                          {row, text});
+            return;
+        case TryOutcome::SessionRefused:
+            sqlite::query(*db_,
+                          "UPDATE pending_uploads SET attempts = attempts + 1, last_error = ?2, state = ?3"
+                          " WHERE id = ?1",
+                          {row, text, StateText(UploadState::AwaitingSignIn)});
+            return;
+        case TryOutcome::Refused:
+            sqlite::query(*db_,
+                          "UPDATE pending_uploads SET attempts = attempts + 1, last_error = ?2,"
+                          " refusals = refusals + 1,"
+                          " state = CASE WHEN refusals + 1 >= CAST(?3 AS INTEGER) THEN ?4 ELSE state END WHERE id = ?1",
+                          {row, text, std::to_string(kMostRefusals), StateText(UploadState::GivenUp)});
+            return;
+    }
+}
+
+void Outbox::signedIn() {
+    sqlite::query(*db_, "UPDATE pending_uploads SET state = ?1 WHERE state = ?2",
+                  {StateText(UploadState::Waiting), StateText(UploadState::AwaitingSignIn)});
+}
+
+void Outbox::sendAgain(std::int64_t id) {
+    sqlite::query(*db_, "UPDATE pending_uploads SET state = ?2, refusals = 0 WHERE id = ?1",
+                  {std::to_string(id), StateText(UploadState::Waiting)});
+}
+
+namespace {
+
+// The server says the session is gone: ours answers "Oturumunuz geçersiz. Lütfen tekrar
+// giriş yapınız."; a main server of its own words is taken at the same words.
+bool SaysSignInAgain(const std::string& message) {
+    for (const char* word : {"Oturum", "oturum", "giriş yap", "Giriş yap", "tekrar giriş"})
+        if (message.find(word) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TryOutcome OutcomeOf(const UploadReply& reply, const HttpResponse&, bool hadToken) {
+    switch (reply.outcome) {
+        case UploadReply::Outcome::Stored: return TryOutcome::Stored;
+        case UploadReply::Outcome::Refused:
+            return !hadToken || SaysSignInAgain(reply.message) ? TryOutcome::SessionRefused : TryOutcome::Refused;
+        case UploadReply::Outcome::Failed:
+        case UploadReply::Outcome::Unexpected: return TryOutcome::NoAnswer;
+    }
+    return TryOutcome::NoAnswer;
 }
 
 std::filesystem::path OutboxFile(const std::filesystem::path& dataFolder) {

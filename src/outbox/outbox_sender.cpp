@@ -2,17 +2,11 @@
 
 #include <chrono>
 
+#include "outbox/arrival_check.h"
 #include "platform/net/block_until_done.h"
 
 namespace zenvor::outbox {
 namespace {
-
-bool Stored(const UploadReply& reply) { return reply.outcome == UploadReply::Outcome::Stored; }
-
-// A refusal is the server's answer, but one that can change (a session that ran out
-// is refused until the user signs in again): the result stays, and the next one is
-// sent all the same.
-bool Refused(const UploadReply& reply) { return reply.outcome == UploadReply::Outcome::Refused; }
 
 std::string FailureText(const UploadReply& reply, const HttpResponse& response) {
     return response.error.empty() ? reply.message : response.error;
@@ -57,38 +51,76 @@ void OutboxSender::poll(bool reachable) {
         settle();
     }
     if (!awake_ && clock_.now() >= nextTry_ && nextTry_ != decltype(nextTry_){}) awake_ = true;
-    if (awake_ && reachable) startNext();
+    // A settled check may have sent the upload itself.
+    if (awake_ && reachable && call_ == nullptr) startNext();
 }
 
 void OutboxSender::settle() {
     const HttpResponse response = call_->response();
     call_.reset();
+    if (checking_) {
+        settleCheck(response);
+        return;
+    }
     const PendingUpload sent = *sending_;
     sending_.reset();
     const UploadReply reply = InterpretUploadReply(response);
-    if (Stored(reply)) {
-        outbox_.remove(sent.id);
-    } else {
-        outbox_.noteFailure(sent.id, FailureText(reply, response));
-        triedThisPass_.insert(sent.id);
-        if (!Refused(reply)) {
-            // No answer: the server or the way to it is down; pause the whole pass.
-            awake_ = false;
-            triedThisPass_.clear();
-            nextTry_ = clock_.now() + Seconds(options_.retrySeconds);
-        }
+    const TryOutcome outcome = OutcomeOf(reply, response, !sendingTo_.token.empty());
+    outbox_.record(sent.id, outcome, FailureText(reply, response), clock_.now());
+    if (outcome == TryOutcome::NoAnswer) {
+        noAnswer();
+    } else if (outcome != TryOutcome::Stored) {
+        triedThisPass_.insert(sent.id);  // a refusal does not hold up the results behind it
     }
     waiting_ = outbox_.count();
     if (onReply) onReply(sent, reply, response);
 }
 
+// No answer: the server or the way to it is down; the whole pass pauses.
+void OutboxSender::noAnswer() {
+    awake_ = false;
+    triedThisPass_.clear();
+    nextTry_ = clock_.now() + Seconds(options_.retrySeconds);
+}
+
+void OutboxSender::settleCheck(const HttpResponse& response) {
+    checking_ = false;
+    const PendingUpload p = *sending_;
+    if (!response.ok()) {
+        sending_.reset();
+        outbox_.record(p.id, TryOutcome::NoAnswer, response.error, clock_.now());
+        noAnswer();
+        waiting_ = outbox_.count();
+        if (onReply) onReply(p, UploadReply{UploadReply::Outcome::Failed, kUploadFailedMessage}, response);
+        return;
+    }
+    if (ListedAlready(p, response.body, clock_.now())) {
+        sending_.reset();
+        outbox_.remove(p.id);
+        waiting_ = outbox_.count();
+        if (onReply) onReply(p, UploadReply{UploadReply::Outcome::Stored, kArrivedAlready}, response);
+        return;
+    }
+    sendUpload();
+}
+
+void OutboxSender::sendUpload() {
+    call_ = http_.send(BuildPendingUpload(sendingTo_.url, sendingTo_.token, *sending_));
+}
+
 void OutboxSender::startNext() {
     waiting_ = outbox_.count();
-    for (const PendingUpload& p : outbox_.pending()) {
+    for (const PendingUpload& p : outbox_.due()) {
         if (held_.count(p.id) != 0 || triedThisPass_.count(p.id) != 0) continue;
-        const UploadTarget target = target_();
+        sendingTo_ = target_();
         sending_ = p;
-        call_ = http_.send(BuildPendingUpload(target.url, target.token, p));
+        // A try that had no answer may have arrived all the same: ask first, so that a
+        // server without upload ids does not store it twice.
+        checking_ = WantsArrivalCheck(p, sendingTo_.listUrl);
+        if (checking_)
+            call_ = http_.send(HttpRequest{HttpRequest::Method::Get, sendingTo_.listUrl, {}});
+        else
+            sendUpload();
         return;
     }
     awake_ = false;  // nothing more to send until woken again
@@ -99,18 +131,35 @@ void OutboxSender::startNext() {
 DrainReport DrainOutbox(Outbox& outbox, HttpClient& http, const UploadTarget& target,
                         const OutboxSender::OnReply& onReply) {
     DrainReport report;
-    for (const PendingUpload& p : outbox.pending()) {
+    const auto now = [] { return std::chrono::system_clock::now(); };
+    // A run with a token is a session of its own: what waited for one goes too.
+    if (!target.token.empty()) outbox.signedIn();
+    for (const PendingUpload& p : outbox.due()) {
+        if (WantsArrivalCheck(p, target.listUrl)) {
+            auto check = http.send(HttpRequest{HttpRequest::Method::Get, target.listUrl, {}});
+            const HttpResponse& listed = blockUntilDone(http, *check);
+            if (!listed.ok()) {
+                outbox.record(p.id, TryOutcome::NoAnswer, listed.error, now());
+                break;
+            }
+            if (ListedAlready(p, listed.body, now())) {
+                outbox.remove(p.id);
+                if (onReply) onReply(p, UploadReply{UploadReply::Outcome::Stored, kArrivedAlready}, listed);
+                ++report.stored;
+                continue;
+            }
+        }
         auto call = http.send(BuildPendingUpload(target.url, target.token, p));
         const HttpResponse& response = blockUntilDone(http, *call);
         const UploadReply reply = InterpretUploadReply(response);
         if (onReply) onReply(p, reply, response);
-        if (Stored(reply)) {
-            outbox.remove(p.id);
+        const TryOutcome outcome = OutcomeOf(reply, response, !target.token.empty());
+        outbox.record(p.id, outcome, FailureText(reply, response), now());
+        if (outcome == TryOutcome::Stored) {
             ++report.stored;
             continue;
         }
-        outbox.noteFailure(p.id, FailureText(reply, response));
-        if (!Refused(reply)) break;
+        if (outcome == TryOutcome::NoAnswer) break;
         ++report.refused;
     }
     report.stillWaiting = outbox.count();

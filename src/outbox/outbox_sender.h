@@ -22,9 +22,12 @@ struct OutboxSenderOptions {
 
 // Where a result goes and the token it goes with, read at sending time.
 struct UploadTarget {
-    std::string url;    // main server base address + api path
-    std::string token;  // the stored sign-in token; may be empty
+    std::string url;      // main server base address + api path
+    std::string token;    // the stored sign-in token; may be empty
+    std::string listUrl;  // the report server's list of this device's results; empty: no
+                          // arrival check before a resend after a try with no answer
 };
+
 
 class OutboxSender {
 public:
@@ -57,6 +60,10 @@ public:
 private:
     void settle();
     void startNext();
+    // The arrival check's answer: the result is dropped, or its upload goes now.
+    void settleCheck(const HttpResponse& response);
+    void sendUpload();
+    void noAnswer();
 
     Outbox& outbox_;
     HttpClient& http_;
@@ -65,6 +72,8 @@ private:
     OutboxSenderOptions options_;
     std::shared_ptr<HttpCall> call_;
     std::optional<PendingUpload> sending_;
+    UploadTarget sendingTo_;
+    bool checking_ = false;  // call_ asks the result list, not the main server
     std::set<std::int64_t> held_;
     std::set<std::int64_t> triedThisPass_;  // refused in this pass: not sent again in it
     std::chrono::system_clock::time_point nextTry_{};

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/services.h"
 #include "outbox/outbox.h"
@@ -27,15 +28,22 @@ public:
 
     // One frame's step of the sender (see OutboxSender::poll).
     void poll();
-    // Send what waits now, whatever the pause: after a sign-in, results refused for
-    // want of a session may go.
+    // Send what waits now, whatever the pause.
     void wake();
+    // A new session: results refused for want of one go now, under it.
+    void signedIn();
+    // The results still being tried (those given up are not counted).
     int waiting() const { return waiting_; }
+    // Results given up after lasting refusals, oldest first, with their reasons.
+    std::vector<PendingUpload> notSent();
+    // The user's two answers to a result not sent: try it again, or drop it.
+    void sendAgain(std::int64_t id);
+    void discard(std::int64_t id);
 
     // A result a screen sends itself, kept before its request goes out, under a new
     // upload id unless given one. Empty when there is no store or writing fails.
     std::optional<PendingUpload> add(const std::string& code, const ResultUpload& result,
-                                     const std::string& uploadId = {});
+                                     const std::string& uploadId = {}, const std::string& testNo = {});
     std::optional<PendingUpload> find(std::int64_t id);
     // While a screen's own request for it is out, the sender skips the result; a
     // screen closed before the reply releases it, and the sender sends it now.
@@ -49,7 +57,11 @@ public:
 private:
     void countWaiting();
 
+    std::string token() const;
+
     Log& log_;
+    Preferences& preferences_;
+    const Settings* settings_;
     Clock& clock_;
     Random& random_;
     const NetworkStatus* network_;

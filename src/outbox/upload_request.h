@@ -27,6 +27,8 @@ HttpRequest BuildResultUpload(const std::string& url, const std::string& token,
 
 inline constexpr const char* kUploadFailedMessage = "Veri gönderilirken hata oluştu!";
 inline constexpr const char* kUnexpectedReplyMessage = "Sunucudan beklenmeyen yanıt alındı!";
+// Shown for a result the report server's list already held when it was to be sent again.
+inline constexpr const char* kArrivedAlready = "Sonucunuz sunucuya daha önce ulaşmış.";
 // Shown for a reply whose flag says stored but that carries no text to show.
 inline constexpr const char* kStoredFallbackMessage = "Sonucunuz kaydedildi.";
 

@@ -26,6 +26,11 @@ inline std::string WaitingUploads(int count) { return kWaitingUploads + std::to_
 // Under a failed send's message when the result is kept for a later send.
 inline constexpr const char* kKeptForLater = "Sonuç saklandı; bağlantı gelince kendiliğinden gönderilecek.";
 
+// A result the server refused for a lasting reason, given up after a few tries: the
+// report list names it, with the server's reason, and offers to send it again or delete it.
+inline constexpr const char* kNotSent = "Gönderilemedi: ";
+inline std::string MoreNotSent(int more) { return "ve gönderilemeyen " + std::to_string(more) + " sonuç daha"; }
+
 // A sheet read on the scanning screen with no test to grade it against.
 inline constexpr const char* kNoTestToGrade = "Test seçilmedi";
 inline constexpr const char* kChooseTestByQr = "Puanlamak için testin QR kodunu okutun.";

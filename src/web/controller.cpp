@@ -133,6 +133,8 @@ void controller::onWebMessage(const WebMessage& message) {
     } else if (message.path == "login2") {
         // The sign-in by token has been accepted; the start page follows by itself.
         signedInFrom_ = message.pageUrl;
+        // The session is good again: results refused for want of one go under it.
+        if (outbox_ != nullptr) outbox_->signedIn();
     } else if (message.path == "qr_cam") {
         loadScene("qr_cam");
     } else if (message.path == "optic_read") {
@@ -165,7 +167,7 @@ void controller::login(const WebMessage& message) {
     preferences.set(prefkey::location, location);
     preferences.set(prefkey::token, token);
     // Results refused for want of a session go now, under the new one.
-    if (outbox_ != nullptr) outbox_->wake();
+    if (outbox_ != nullptr) outbox_->signedIn();
     preferences.set(prefkey::remember, message.arg("remember"));
     registerPushToken(token);
     if (remembered) {

@@ -127,7 +127,7 @@ TEST_F(AppOutbox, AResultRefusedForWantOfASessionGoesAtTheNextSignIn) {
     host.runner().frames(3);
     EXPECT_EQ(http.requests.size(), 1u);  // a refusal is not sent again on its own
     host.preferences.set("token", "tok-new");
-    outbox->wake();  // as the sign-in screen does once it holds the new token
+    outbox->signedIn();  // as the sign-in screen does once it holds the new token
     host.runner().frames(3);
     ASSERT_EQ(http.requests.size(), 2u);
     EXPECT_EQ(Part(http.requests[1], "token"), "tok-new");

@@ -1,4 +1,6 @@
 // The scanning screen keeps every result it could not send and sends it later.
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,45 @@ TEST_F(ScreenOutbox, AFailedSendIsKeptCountedAndSentAgainUnderTheSameUploadId) {
     EXPECT_EQ(part(http.requests[1], "upload_id"), uploadId);
     EXPECT_TRUE(waiting().empty());
     EXPECT_EQ(s.optikdurum->text, "");
+}
+
+// A send with no answer may have stored all the same: before sending again the screen
+// asks the report server's list, and a listed result is not sent twice.
+TEST_F(ScreenOutbox, ASendAgainAfterNoAnswerAsksTheListFirst) {
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        fs::remove_all(data);
+        http.requests.clear();
+        http.replies.clear();
+        auto screen = visit(14);
+        ScanManager& s = screen->scan();
+        mydata().ftest.test_no = "101";
+        mydata().uid = "DEV1";
+        http.reply(FakeHttpClient::transportError("Timeout was reached"));
+        s.press("sendResult");
+        screen->frames(2);
+        ASSERT_EQ(waiting().size(), 1u);
+
+        const std::time_t now = std::chrono::system_clock::to_time_t(screen->host.clock.now());
+        char tarih[32];
+        std::strftime(tarih, sizeof tarih, "%d.%m.%Y %H:%M", std::gmtime(&now));
+        const std::string item = std::string(R"({"id":"9","dogru":"14","yanlis":"0","bos":"0","sid":"101","tarih":")") +
+                                 tarih + R"(","oc":"A *C","ogrenci_no":"12345"})";
+        http.reply(FakeHttpClient::ok(std::string(R"({"status":true,"message":"","sonuclar":[)") +
+                                      (listed ? item : "") + "]}"));
+        http.reply(FakeHttpClient::ok(kStored));
+        ASSERT_TRUE(s.tap("kapatButton"));
+        ASSERT_TRUE(s.tap("gonderButton"));
+        screen->frames(4);
+        ASSERT_GE(http.requests.size(), 2u);
+        EXPECT_EQ(http.requests[1].method, HttpRequest::Method::Get);
+        EXPECT_NE(http.requests[1].url.find("action=sonuclari_getir&uid=DEV1"), std::string::npos);
+        EXPECT_EQ(http.requests.size(), listed ? 2u : 3u);
+        EXPECT_TRUE(waiting().empty());
+        if (listed) {
+            EXPECT_EQ(s.txtLoading->text, outbox::kArrivedAlready);
+        }
+    }
 }
 
 TEST_F(ScreenOutbox, TheNextVisitSendsWhatEarlierOnesLeftOldestFirst) {

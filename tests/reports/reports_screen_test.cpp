@@ -40,7 +40,7 @@ protected:
     }
 
     // "raporal" over the fixture's catalogue, following `outbox`.
-    void registerFollowing(const outbox::OutboxService* outbox) {
+    void registerFollowing(outbox::OutboxService* outbox) {
         const DatabaseOptions db{assets(), data(), {}};
         host.registry.add("raporal", [db, outbox](const Services& s) {
             return std::make_unique<raporal>(s, db, outbox);
@@ -346,6 +346,41 @@ TEST_F(ReportsScreen, FollowsTheOutboxAndListsAResultOnceItIsSent) {
     EXPECT_EQ(lists, 2) << "fetched again once the result was stored";
     EXPECT_EQ(screen.gridLayout->rowCount(), 2);
     EXPECT_EQ(screen.txtDurum->text, "");
+}
+
+// A result given up after lasting refusals is listed as not sent, with the server's
+// reason, and the two answers: send it again (it counts as waiting again) or delete it.
+TEST_F(ReportsScreen, AResultNotSentIsListedWithItsReasonAndCanBeSentAgainOrDeleted) {
+    const std::filesystem::path folder = data() / "user";
+    std::filesystem::create_directories(folder);
+    host.dataFolder = folder;
+    {
+        outbox::Outbox box(outbox::OutboxFile(folder));
+        for (const char* id : {"u-1", "u-2"}) {
+            const auto kept = box.add("ZNV-X", {12, 3, 5, 11.25, 60, "AB C", "12345"}, id, host.clock.now());
+            for (int i = 0; i < outbox::kMostRefusals; ++i)
+                box.record(kept.id, outbox::TryOutcome::Refused, "Bu QR koda ait test bulunamadı.", host.clock.now());
+        }
+    }
+    http.holdCalls = true;  // the list request stays out: the box does not wait for it
+    outbox::OutboxService outbox(host.services());
+    registerFollowing(&outbox);
+    host.start("raporal");
+    auto& screen = host.scene<raporal>();
+    EXPECT_EQ(outbox.waiting(), 0) << "given up: not counted as waiting";
+    EXPECT_TRUE(screen.notSentBox->shown());
+    EXPECT_EQ(screen.notSentText->text, "Gönderilemedi: QR ZNV-X\nBu QR koda ait test bulunamadı.\n"
+                                        "ve gönderilemeyen 1 sonuç daha");
+
+    EXPECT_TRUE(screen.tap("tekrarGonderButton"));
+    EXPECT_EQ(outbox.waiting(), 1);
+    EXPECT_EQ(outbox.notSent().size(), 1u);
+    EXPECT_EQ(screen.notSentText->text, "Gönderilemedi: QR ZNV-X\nBu QR koda ait test bulunamadı.");
+
+    EXPECT_TRUE(screen.tap("gonderilmeyeniSilButton"));
+    EXPECT_TRUE(outbox.notSent().empty());
+    EXPECT_FALSE(screen.notSentBox->shown());
+    EXPECT_EQ(outbox.waiting(), 1) << "the one sent again still waits";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::string_view kDeletePath = "/vantrel/api.php?action=sonuclari_sil"
 }  // namespace
 
 raporal::raporal(const Services& services, DatabaseOptions database,
-                 const outbox::OutboxService* outbox)
+                 outbox::OutboxService* outbox)
     : Scene(services),
       db2(std::move(database), services.log),
       outbox_(outbox),
@@ -28,6 +28,10 @@ raporal::raporal(const Services& services, DatabaseOptions database,
     imgWait = &widget<Group>("imgWait");
     txtDurum = &widget<Label>("txtDurum");
     pdfbtn = &widget<Group>("pdfbtn");
+    notSentBox = &widget<Group>("notSentBox");
+    notSentText = &widget<Label>("notSentText");
+    handle("sendNotSentAgain", [this] { sendNotSentAgain(); });
+    handle("discardNotSent", [this] { discardNotSent(); });
     handle("sonuclariGetir", [this] { sonuclariGetir(); });
     handle("sonucSil", [this] { sonucSil(); });
     handle("excelListe", [this] { excelListe(); });
@@ -40,6 +44,7 @@ raporal::raporal(const Services& services, DatabaseOptions database,
 
 void raporal::start() {
     waitingShown_ = waitingNow();
+    showNotSent();
     sonuclariGetir();
 }
 
@@ -48,6 +53,7 @@ void raporal::update(double) {
     if (waiting == waitingShown_) return;
     const bool sent = waiting < waitingShown_;
     waitingShown_ = waiting;
+    showNotSent();  // one may have been given up
     if (sent && listOut_) listAgain_ = true;
     if (sent && !listOut_)
         sonuclariGetir();
@@ -210,6 +216,42 @@ void raporal::panelKapat() { panel->hide(); }
 
 void raporal::clickBtnGeri() { loadScene("menu"); }
 
+// The list makes room for the box while a result is not sent.
+void raporal::showNotSent() {
+    constexpr double kListHeight = 1240, kListHeightWithBox = 940;
+    const std::vector<outbox::PendingUpload> notSent =
+        outbox_ != nullptr ? outbox_->notSent() : std::vector<outbox::PendingUpload>{};
+    if (notSent.empty()) {
+        notSentShown_.reset();
+        notSentBox->hide();
+        scrollRect->setSize(scrollRect->place.w, kListHeight);
+        return;
+    }
+    const outbox::PendingUpload& oldest = notSent.front();
+    notSentShown_ = oldest.id;
+    const Test test = oldest.testNo.empty() ? Test::notFound() : TestOrNotFound(db2, oldest.testNo, log());
+    const std::string what = test.test_no != Test::notFound().test_no ? TestText(test) : "QR " + oldest.code;
+    std::string text = std::string(texts::kNotSent) + what + "\n" + oldest.lastError;
+    if (notSent.size() > 1) text += "\n" + texts::MoreNotSent(static_cast<int>(notSent.size()) - 1);
+    notSentText->text = text;
+    notSentBox->show();
+    scrollRect->setSize(scrollRect->place.w, kListHeightWithBox);
+}
+
+void raporal::sendNotSentAgain() {
+    if (outbox_ == nullptr || !notSentShown_) return;
+    outbox_->sendAgain(*notSentShown_);
+    waitingShown_ = waitingNow();
+    showStatus(status_);
+    showNotSent();
+}
+
+void raporal::discardNotSent() {
+    if (outbox_ == nullptr || !notSentShown_) return;
+    outbox_->discard(*notSentShown_);
+    showNotSent();
+}
+
 void raporal::onBackKey() {
     if (panel != nullptr && panel->shown()) {
         panelKapat();
@@ -218,7 +260,7 @@ void raporal::onBackKey() {
     }
 }
 
-void RegisterReportsScene(SceneRegistry& registry, const outbox::OutboxService* outbox) {
+void RegisterReportsScene(SceneRegistry& registry, outbox::OutboxService* outbox) {
     registry.add(std::string(raporal::kSceneName), [outbox](const Services& services) {
         return std::make_unique<raporal>(services, CatalogueDatabase(services), outbox);
     });

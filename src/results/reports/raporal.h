@@ -44,7 +44,7 @@ public:
     static constexpr std::string_view kSceneName = "raporal";
 
     // `outbox`: the application's, whose count the status line follows; nullptr: none.
-    raporal(const Services& services, DatabaseOptions database, const outbox::OutboxService* outbox);
+    raporal(const Services& services, DatabaseOptions database, outbox::OutboxService* outbox);
 
     // Each visit fetches the list again.
     void start() override;
@@ -63,6 +63,9 @@ public:
     void btnDetayClick();
     void panelKapat();
     void clickBtnGeri();
+    // The oldest result the outbox gave up on ("not sent"): tried again, or deleted.
+    void sendNotSentAgain();
+    void discardNotSent();
     // A row's select control: shows the details panel and remembers the row's result.
     void selectRapor();
     // Replaces the rows by one per entry of mydata.sonuclar and sizes the content.
@@ -76,6 +79,8 @@ public:
     Group* imgWait = nullptr;
     Label* txtDurum = nullptr;
     Group* pdfbtn = nullptr;
+    Group* notSentBox = nullptr;   // a result not sent: its reason and the two answers
+    Label* notSentText = nullptr;
     DatabaseManager db2;
     // The rows as InitializeList last built them, by index.
     std::vector<rapor_item> rows;
@@ -93,8 +98,11 @@ private:
     // The status line: `base` and, when results wait in the outbox, how many.
     void showStatus(std::string base);
     int waitingNow() const;
+    // Shows the oldest result not sent, or hides the box when there is none.
+    void showNotSent();
+    std::optional<std::int64_t> notSentShown_;
 
-    const outbox::OutboxService* outbox_;
+    outbox::OutboxService* outbox_;
     Settings settings_;  // server and export addresses
     std::string status_;     // the status line without the waiting count
     int waitingShown_ = 0;   // the outbox's count the status line shows
@@ -103,7 +111,7 @@ private:
 };
 
 // Registers "raporal" over the application's catalogue database, following `outbox`.
-void RegisterReportsScene(SceneRegistry& registry, const outbox::OutboxService* outbox);
+void RegisterReportsScene(SceneRegistry& registry, outbox::OutboxService* outbox);
 
 }  // namespace zenvor::reports
 

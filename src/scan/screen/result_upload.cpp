@@ -1,6 +1,8 @@
 #include "platform/engine/routine.h"
 #include "scan/screen/scan_manager.h"
+#include "outbox/arrival_check.h"
 #include "outbox/upload_request.h"
+#include "state/settings.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 
@@ -30,9 +32,23 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     log().info(req.url);
 
     HttpResponse response;
-    if (services().http == nullptr) {
+    bool send = services().http != nullptr;
+    if (!send) {
         response.error = "no network in this run";
-    } else {
+    } else if (kept && WantsArrivalCheck(*kept, ownListUrl())) {
+        // The first try had no answer: if the report server lists the result, it arrived.
+        std::shared_ptr<HttpCall> check =
+            services().http->send(HttpRequest{HttpRequest::Method::Get, ownListUrl(), {}});
+        const HttpResponse listed = co_await request(check);
+        if (!listed.ok()) {
+            response = listed;  // no answer from the list: as a try with none
+            send = false;
+        } else if (outbox::ListedAlready(*kept, listed.body, services().clock.now())) {
+            response = outbox::ArrivedReply();
+            send = false;
+        }
+    }
+    if (send) {
         // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
         std::shared_ptr<HttpCall> call = services().http->send(req);
         response = co_await request(call);

@@ -160,6 +160,8 @@ private:
     void SettleOwnUpload(const outbox::UploadReply& reply, const HttpResponse& response);
 
     std::optional<std::int64_t> ownUpload_;
+    // The report server's list of this device's results, for the arrival check.
+    std::string ownListUrl() const;
     std::string ownUploadId_;  // kept for a resend after the entry was sent
     bool ownUploadOut_ = false;  // its request is out: released if the screen closes first
     // A send that did not store: the result panel, to send again, comes back when the
