@@ -66,10 +66,8 @@ optik_oku2::optik_oku2(const Services& services) : Scene(services) {
 // Closing the screen releases the camera source; its disposed event destroys the texture.
 optik_oku2::~optik_oku2() {
     stopAllRoutines();
-    if (cameraSource) {
-        cameraSource->stop();
-        cameraSource->setEvents({});
-    }
+    // Stopped while the screen is whole: the source may report its disposal at once.
+    if (camera_) camera_->close();
 }
 
 void optik_oku2::start() {
@@ -79,48 +77,29 @@ void optik_oku2::start() {
 }
 
 void optik_oku2::openCamera() {
-    if (services().camera) cameraSource = services().camera(cameraSettings_);
-    if (!cameraSource) {
-        log().error("optik_oku2: no camera source on this device");
-        return;
-    }
+    if (!camera_) camera_ = std::make_unique<CameraPreview>(services(), *cameraSurface, cameraSettings_);
     CameraSource::Events events;
     events.initialized = [this] { OnCameraInitialized(); };
     events.disposed = [this] { OnCameraDisposed(); };
     events.error = [this](int code) { OnCameraError(code); };
-    cameraSource->setEvents(std::move(events));
-    cameraSource->setDimFrontCameraWorkaround(true);
-    cameraSource->initialize();
+    if (!camera_->open(std::move(events))) log().error("optik_oku2: no camera source on this device");
 }
 
 void optik_oku2::OnCameraInitialized() {
     log().info("OnCameraInitialized");
-    const cv::Mat* frame = cameraSource->currentFrame();
-    const int frameWidth = frame != nullptr ? frame->cols : cameraSettings_.requestedWidth;
-    const int frameHeight = frame != nullptr ? frame->rows : cameraSettings_.requestedHeight;
-    texture = cv::Mat(frameHeight, frameWidth, CV_8UC4, cv::Scalar::all(0));
-    showTexture();
-
+    const cv::Size frame = camera_->ready();
     const int screenWidth = device().screenWidth(), screenHeight = device().screenHeight();
     const std::string orientation(OrientationName(device().orientation()));
     log().info("Screen.width " + std::to_string(screenWidth) + " Screen.height " +
                std::to_string(screenHeight) + " Screen.orientation " + orientation);
     if (fpsMonitor != nullptr) {
-        fpsMonitor->text += "width: " + std::to_string(frameWidth) + "\nheight: " +
-                            std::to_string(frameHeight) + "\norientation: " + orientation + "\n";
+        fpsMonitor->text += "width: " + std::to_string(frame.width) + "\nheight: " +
+                            std::to_string(frame.height) + "\norientation: " + orientation + "\n";
     }
-
-    // The whole frame stays visible whichever way the screen is longer.
-    const float w = static_cast<float>(frameWidth), h = static_cast<float>(frameHeight);
-    const float sw = static_cast<float>(screenWidth), sh = static_cast<float>(screenHeight);
-    cameraSurface->viewHalfHeight = sh / h > sw / w ? w * sh / sw / 2 : h / 2;
-
-    if (cameraSource->isFrontFacing()) cameraSource->setFlipHorizontal(true);
 }
 
 void optik_oku2::OnCameraDisposed() {
-    if (cameraSurface->picture.data == texture.data) cameraSurface->picture = cv::Mat();
-    texture.release();
+    if (camera_) camera_->disposed();
 }
 
 void optik_oku2::OnCameraError(int errorCode) {
@@ -128,19 +107,20 @@ void optik_oku2::OnCameraError(int errorCode) {
 }
 
 void optik_oku2::update(double /*frameSeconds*/) {
-    if (!cameraSource) return;
-    cameraSource->poll();
-    if (!cameraSource->isPlaying() || !cameraSource->didUpdateThisFrame()) return;
-    const cv::Mat* frame = cameraSource->currentFrame();
+    CameraSource* source = cameraSource();
+    if (!source) return;
+    source->poll();
+    if (!source->isPlaying() || !source->didUpdateThisFrame()) return;
+    const cv::Mat* frame = source->currentFrame();
     if (frame == nullptr || frame->empty()) return;
     // A copy: the search draws on it, and the source's frame is not ours to change.
     rgbaMat = frame->clone();
 
     if (stopMe) {
-        cameraSource->stop();
-        CopyToTexture(outputMat, texture, false);
+        source->stop();
+        CopyToTexture(outputMat, camera_->texture(), false);
     } else {
-        CopyToTexture(rgbaMat, texture, true);
+        CopyToTexture(rgbaMat, camera_->texture(), true);
     }
     showTexture();
 
@@ -151,7 +131,7 @@ void optik_oku2::update(double /*frameSeconds*/) {
     ++frameCounter;
 }
 
-void optik_oku2::showTexture() { cameraSurface->picture = texture; }
+void optik_oku2::showTexture() { cameraSurface->picture = camera_->texture(); }
 
 void optik_oku2::StartThread() {
     if (stopMe) return;
@@ -233,24 +213,22 @@ void optik_oku2::showCorrectedPicture() {
 // Play goes on after a pause; a stopped source opens again, and its ready event
 // makes a fresh texture.
 void optik_oku2::OnPlayButtonClick() {
-    if (cameraSource) cameraSource->play();
+    if (cameraSource()) cameraSource()->play();
 }
 
 // The picture stays on the last frame: a pause releases nothing.
 void optik_oku2::OnPauseButtonClick() {
-    if (cameraSource) cameraSource->pause();
+    if (cameraSource()) cameraSource()->pause();
 }
 
 void optik_oku2::OnStopButtonClick() {
-    if (cameraSource) cameraSource->stop();
+    if (cameraSource()) cameraSource()->stop();
 }
 
 void optik_oku2::OnChangeCameraButtonClick() {
-    if (!cameraSource) return;
-    cameraSettings_.requestedIsFrontFacing = !cameraSource->isFrontFacing();
-    cameraSource->stop();
-    cameraSource->setEvents({});
-    cameraSource.reset();
+    if (!cameraSource()) return;
+    camera_->settings().requestedIsFrontFacing = !cameraSource()->isFrontFacing();
+    camera_->close();
     openCamera();
 }
 
@@ -268,7 +246,7 @@ Routine optik_oku2::CEVAPOKU_Zvr2(cv::Mat picture) {
          yuvarlak->text},
         ProcessNumberFormat());
     DrawCalibrationGrid(copy, grid);
-    CopyToTexture(copy, texture, false);
+    CopyToTexture(copy, camera_->texture(), false);
     showTexture();
     copy.release();
     co_await wait(0.1);

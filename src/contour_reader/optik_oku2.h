@@ -15,6 +15,7 @@
 
 #include "contour_reader/corner_choice.h"
 #include "platform/camera.h"
+#include "platform/engine/camera_preview.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/widgets.h"
@@ -59,7 +60,7 @@ public:
     const cv::Mat& correctedPicture() const { return outputMat; }
     const std::vector<distanceClass>& pairRecords() const { return mydistance; }
     std::optional<SheetCorners> corners() const;
-    CameraSource* cameraSourceForTest() const { return cameraSource.get(); }
+    CameraSource* cameraSourceForTest() const { return camera_ ? camera_->source() : nullptr; }
 
 private:
     void openCamera();
@@ -71,8 +72,7 @@ private:
     cv::Mat rgbaMat;
     cv::Mat grayMat;
     cv::Mat outputMat;
-    cv::Mat texture;
-    RawPicture* cameraSurface;        // shows `texture`
+    RawPicture* cameraSurface;        // shows the camera's texture
     RawPicture* img;                  // shows the corrected picture as a sprite
     Label* fpsMonitor = nullptr;      // the frame-rate overlay, when the layout has one
     int width = 480;
@@ -92,7 +92,9 @@ private:
     TextInput* secenek;
     TextInput* yuvarlak;
 
-    std::unique_ptr<CameraSource> cameraSource;
+    // The camera and its preview picture (camera_preview.h), made at screen start.
+    std::unique_ptr<CameraPreview> camera_;
+    CameraSource* cameraSource() const { return camera_ ? camera_->source() : nullptr; }
     CameraSettings cameraSettings_;
 };
 

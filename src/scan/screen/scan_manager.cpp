@@ -56,10 +56,8 @@ ScanManager::ScanManager(const Services& services, outbox::OutboxService* outbox
 // Leaving the screen releases the camera; its disposed event releases the texture.
 ScanManager::~ScanManager() {
     stopAllRoutines();
-    if (cameraSource) {
-        cameraSource->stop();
-        cameraSource->setEvents({});
-    }
+    // Stopped while the screen is whole: the source may report its disposal at once.
+    if (camera_) camera_->close();
     framePump_.reset();
     if (ownUploadOut_ && outbox() != nullptr) outbox()->release(*ownUpload_);
     device().setKeepAwake(false);
@@ -119,18 +117,14 @@ void ScanManager::InitializeComponents() {
     webcamtexture_CG->opacity = 1;
     device().setKeepAwake(true);
     // fpsMonitor: this build draws no frame-rate overlay.
-    if (services().camera) cameraSource = services().camera(cameraSettings_);
-    if (!cameraSource) {
+    camera_ = std::make_unique<CameraPreview>(services(), *cameraPreviewImage, cameraSettings_);
+    CameraSource::Events events;
+    events.initialized = [this] { OnCameraInitialized(); };
+    events.disposed = [this] { OnCameraDisposed(); };
+    events.error = [this](int code) { OnCameraError(code); };
+    if (!camera_->open(std::move(events))) {
         log().error("InitializeComponents: no camera source on this device");
         optikdurum->text = texts::kNoCamera;
-    } else {
-        CameraSource::Events events;
-        events.initialized = [this] { OnCameraInitialized(); };
-        events.disposed = [this] { OnCameraDisposed(); };
-        events.error = [this](int code) { OnCameraError(code); };
-        cameraSource->setEvents(std::move(events));
-        cameraSource->setDimFrontCameraWorkaround(true);
-        cameraSource->initialize();
     }
     if (framePumpEnabled_) {
         framePump_ = std::make_unique<FramePump>(*this, framePumpSettings_);
@@ -141,33 +135,16 @@ void ScanManager::InitializeComponents() {
 
 void ScanManager::OnCameraInitialized() {
     log().info("OnCameraInitialized");
-    const cv::Mat* frame = cameraSource->currentFrame();
-    const int width = frame != nullptr ? frame->cols : cameraSettings_.requestedWidth;
-    const int height = frame != nullptr ? frame->rows : cameraSettings_.requestedHeight;
-    texture = cv::Mat(height, width, CV_8UC4, cv::Scalar::all(0));
-    cameraPreviewImage->picture = texture;
-
-    const int screenWidth = device().screenWidth(), screenHeight = device().screenHeight();
-    log().info("screen " + std::to_string(screenWidth) + " x " + std::to_string(screenHeight) +
-               ", " + std::string(OrientationName(device().orientation())));
-
-    // Fit the whole frame on the screen; compared in single precision as tuned.
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float sw = static_cast<float>(screenWidth), sh = static_cast<float>(screenHeight);
-    const float halfHeight = sh / h > sw / w ? (w * sh / sw) * 0.5f : h * 0.5f;
-    previewHalfHeight_ = halfHeight;
-    cameraPreviewImage->viewHalfHeight = previewHalfHeight_;
-
+    camera_->ready();
+    log().info("screen " + std::to_string(device().screenWidth()) + " x " +
+               std::to_string(device().screenHeight()) + ", " +
+               std::string(OrientationName(device().orientation())));
     rgbaMat = cv::Mat();
-    if (cameraSource->isFrontFacing()) cameraSource->setFlipHorizontal(true);
 }
 
 void ScanManager::OnCameraDisposed() {
     log().info("OnCameraDisposed");
-    if (!texture.empty()) {
-        if (cameraPreviewImage->picture.data == texture.data) cameraPreviewImage->picture = cv::Mat();
-        texture.release();
-    }
+    if (camera_) camera_->disposed();
 }
 
 void ScanManager::OnCameraError(int errorCode) {
@@ -177,9 +154,10 @@ void ScanManager::OnCameraError(int errorCode) {
 
 void ScanManager::update(double /*frameSeconds*/) {
     FollowWaitingUploads();
-    if (cameraSource) cameraSource->poll();
-    if (!scanningIsFinished && cameraSource) {
-        if (const cv::Mat* frame = cameraSource->currentFrame(); frame != nullptr && !frame->empty()) {
+    CameraSource* source = cameraSource();
+    if (source) source->poll();
+    if (!scanningIsFinished && source) {
+        if (const cv::Mat* frame = source->currentFrame(); frame != nullptr && !frame->empty()) {
             rgbaMat = *frame;
             log().info(std::to_string(rgbaMat.cols) + " - " + std::to_string(rgbaMat.rows));
             CameraFrameUpdated(rgbaMat);
@@ -197,7 +175,7 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
     if (scanningIsFinished || frame.empty()) return;
     // The previous preview goes first, so pictures do not pile up.
     cameraPreviewImage->picture = cv::Mat();
-    texture.release();
+    if (camera_) camera_->texture().release();
 
     const cv::Mat copy = ZenvorClass::CreateMatrix(frame);
     std::vector<cv::Point2d> centres = reading().FindMarks(copy);
@@ -257,7 +235,7 @@ void ScanManager::ShowReading(const SheetReading& r) {
         ShowReview(*r.layout, r.review);
     }
 
-    if (cameraSource) cameraSource->stop();
+    if (cameraSource()) cameraSource()->stop();
     if (framePump_ && framePump_->camera()) framePump_->camera()->stop();
 
     ShowCounts();
@@ -313,7 +291,7 @@ void ScanManager::AppointImageProcessingOptions(std::string_view name) {
 }
 
 void ScanManager::YeniOptikOku() {
-    if (cameraSource) cameraSource->stop();
+    if (cameraSource()) cameraSource()->stop();
     loadScene(std::string(kSceneName));
 }
 

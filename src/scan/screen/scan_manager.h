@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 
 #include "catalogue/database_manager.h"
+#include "platform/engine/camera_preview.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_registry.h"
 #include "platform/engine/widgets.h"
@@ -77,10 +78,10 @@ public:
     Routine CEVAPOKU(AnswerReading answers);
     Routine ONOOKU(std::string numberText);
 
-    CameraSource* cameraSourceForTest() const { return cameraSource.get(); }
+    CameraSource* cameraSourceForTest() const { return camera_ ? camera_->source() : nullptr; }
     const FramePump* framePumpForTest() const { return framePump_.get(); }
     // The view's half-height the preview set-up chose (frame rows).
-    double previewHalfHeight() const { return previewHalfHeight_; }
+    double previewHalfHeight() const { return camera_ ? camera_->halfHeight() : 0; }
 
 private:
     std::string rapor_path;
@@ -126,8 +127,9 @@ private:
     cv::Mat rgbaMat;
     // The local catalogue, created at screen start; the scanning flow asks it nothing.
     std::unique_ptr<DatabaseManager> db;
-    std::unique_ptr<CameraSource> cameraSource;
-    cv::Mat texture;
+    // The camera and its preview picture (camera_preview.h), made at screen start.
+    std::unique_ptr<CameraPreview> camera_;
+    CameraSource* cameraSource() const { return camera_ ? camera_->source() : nullptr; }
 
     void bindLayout();
     void readValues();
@@ -171,7 +173,6 @@ private:
     FramePumpSettings framePumpSettings_;
     CameraSettings cameraSettings_;
     bool framePumpEnabled_ = false;
-    double previewHalfHeight_ = 0;
 };
 
 // Registers "optik_oku", keeping its results in `outbox` (nullptr: not kept).
