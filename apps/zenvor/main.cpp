@@ -15,7 +15,7 @@
 #include "app_scenes.h"
 #include "platform/desktop/camera_factory.h"
 #include "platform/desktop/desktop_shell.h"
-#include "platform/desktop/flow/flow_runner.h"
+#include "zenvor/flow/flow_runner.h"
 #include "platform/desktop/qt_web_view.h"
 #include "platform/desktop/theme.h"
 #include "platform/push.h"
@@ -37,27 +37,27 @@ std::filesystem::path LogFile(const app::AppOptions& o, const EnvLookup& env) {
 
 // The flow's steps (none without --flow); nothing, the reason printed, when a line is
 // no step.
-std::optional<std::vector<desktop::flow::Step>> ReadFlowSteps(const app::AppOptions& o, const EnvLookup& env) {
-    if (o.flow.empty()) return std::vector<desktop::flow::Step>{};
+std::optional<std::vector<flow::Step>> ReadFlowSteps(const app::AppOptions& o, const EnvLookup& env) {
+    if (o.flow.empty()) return std::vector<flow::Step>{};
     try {
-        return desktop::flow::ReadFlow(o.flow, env);
-    } catch (const desktop::flow::FlowSyntaxError& e) {
+        return flow::ReadFlow(o.flow, env);
+    } catch (const flow::FlowSyntaxError& e) {
         std::fprintf(stderr, "zenvor: %s\n", e.what());
         return std::nullopt;
     }
 }
 
-std::unique_ptr<desktop::flow::FlowRunner> StartFlow(const app::AppOptions& o, std::vector<desktop::flow::Step> steps,
+std::unique_ptr<flow::FlowRunner> StartFlow(const app::AppOptions& o, std::vector<flow::Step> steps,
                                                      desktop::DesktopShell& window,
-                                                     std::shared_ptr<desktop::flow::CameraQueue> cameras,
+                                                     std::shared_ptr<flow::CameraQueue> cameras,
                                                      std::function<void()> relaunch, NetworkSwitch& network) {
-    desktop::flow::FlowRunOptions run;
+    flow::FlowRunOptions run;
     run.shots = o.shots;
     run.cameras = std::move(cameras);
     run.relaunch = std::move(relaunch);
     run.setNetwork = [&network](bool on) { network.setOn(on); };
     run.name = o.flow.stem().string();
-    return std::make_unique<desktop::flow::FlowRunner>(window, std::move(steps), std::move(run));
+    return std::make_unique<flow::FlowRunner>(window, std::move(steps), std::move(run));
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     const EnvLookup env = processEnvironment();
     // A flow is read whole before anything starts: a line that is no step ends here.
-    const std::optional<std::vector<desktop::flow::Step>> flowSteps = ReadFlowSteps(o, env);
+    const std::optional<std::vector<flow::Step>> flowSteps = ReadFlowSteps(o, env);
     if (!flowSteps) return 2;
     app::PlatformOptions platformOptions;
     platformOptions.logFile = LogFile(o, env);
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     desktop::DesktopDevice device(platform.log);
 
     // A flow may switch the camera between screens.
-    auto cameras = std::make_shared<desktop::flow::CameraQueue>(platform.settings.camera);
+    auto cameras = std::make_shared<flow::CameraQueue>(platform.settings.camera);
     Services services =
         platform.services(device, desktop::MakeCameraFactory([cameras] { return cameras->next(); }, platform.log));
     SceneRegistry registry = app::AllScenes(platform.outbox.get());
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         ResetMyData(platform.settings);
         window.engine().loadScene(first);
     };
-    const std::unique_ptr<desktop::flow::FlowRunner> flow =
+    const std::unique_ptr<flow::FlowRunner> flow =
         o.flow.empty() ? nullptr : StartFlow(o, *flowSteps, window, cameras, relaunch, platform.networkSwitch);
     window.start();
     const int code = QApplication::exec();

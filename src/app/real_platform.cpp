@@ -11,7 +11,7 @@
 #include "screens/home/anasayfa.h"
 #include "screens/pickers/catalogue_pickers.h"
 #include "screens/places/place_pickers.h"
-#include "catalogue/qr/qr_decode_test.h"
+#include "catalogue/qr/qr_screen.h"
 #include "platform/camera/opencv_camera_source.h"
 #include "platform/engine/assets.h"
 #include "platform/stores/stored_preferences.h"

@@ -198,14 +198,7 @@ Routine controller::JsonVeriGetir(std::string fcm, std::string token, std::strin
                                   std::string os) {
     HttpRequest request = BuildPushRegistration(mydata().mainUrl + mydata().fcmApiUrl, token, fcm,
                                                 device_id, os);
-    HttpResponse response;
-    if (services().http == nullptr) {
-        response.error = "no network in this run";
-    } else {
-        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
-        std::shared_ptr<HttpCall> call = services().http->send(std::move(request));
-        response = co_await zenvor::request(call);
-    }
+    const HttpResponse response = co_await zenvor::request(services().http, request);
     if (response.ok()) {
         log().info(kRegistrationResultPrefix + response.body);
     } else {

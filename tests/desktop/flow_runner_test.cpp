@@ -11,7 +11,7 @@
 
 #include <QImage>
 
-#include "platform/desktop/flow/flow_runner.h"
+#include "zenvor/flow/flow_runner.h"
 #include "probe_scene.h"
 #include "scratch.h"
 #include "shell_fixture.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "platform/desktop/flow/flow_script.h"
+#include "flow/flow_script.h"
 #include "scratch.h"
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 namespace {
 
 EnvLookup Env(std::map<std::string, std::string> values) {
@@ -85,7 +85,7 @@ TEST(FlowScript, ALineThatIsNoStepIsRefusedWithItsLine) {
 }
 
 TEST(FlowScript, RunFlowInlinesTheOtherFileAndAFlowThatRunsItselfIsRefused) {
-    const std::filesystem::path dir = testing::Scratch() / "flows";
+    const std::filesystem::path dir = desktop::testing::Scratch() / "flows";
     std::filesystem::create_directories(dir / "common");
     std::ofstream(dir / "common" / "start.flow") << "waitForScene iller\ntapOn Adana\n";
     std::ofstream(dir / "road.flow") << "runFlow common/start.flow\ntakeScreenshot menu\n";
@@ -100,4 +100,4 @@ TEST(FlowScript, RunFlowInlinesTheOtherFileAndAFlowThatRunsItselfIsRefused) {
 }
 
 }  // namespace
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
+#include "platform/fakes/fake_http_client.h"
 #include "platform/headless/headless_host.h"
 
 namespace zenvor {
@@ -133,6 +134,36 @@ TEST_F(RoutineTest, RequestWaitResumesInTheFirstFrameAfterTheCallIsDone) {
     host.runner().frames(1);
     EXPECT_EQ(trace, std::vector<std::string>{"reply@7"});
     EXPECT_EQ(body, "ok");
+}
+
+// Sending through the run's client: with one, the request goes out and
+// the routine waits for its answer; without one, it goes on at once with the error.
+TEST_F(RoutineTest, ARequestWithoutAClientEndsAtOnceWithTheNoNetworkError) {
+    struct Case { const char* name; bool client; std::vector<std::string> trace; std::string error; };
+    for (const Case& c : {Case{"no client", false, {"reply@1"}, kNoNetworkError},
+                          Case{"a client", true, {"reply@2"}, ""}}) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        FakeHttpClient http;
+        http.reply(FakeHttpClient::ok("ok"));
+        host.http = c.client ? &http : nullptr;
+        HttpResponse got;
+        onStart = [&](TraceScene& s) {
+            s.startRoutine([](TraceScene& s, HttpClient* client, HttpResponse& out) -> Routine {
+                HttpRequest req;
+                req.url = "http://127.0.0.1:9/x";
+                out = co_await request(client, req);
+                s.note("reply");
+            }(s, host.http, got));
+        };
+        startTrace();
+        host.runner().frames(1);
+        EXPECT_EQ(trace, c.trace);
+        EXPECT_EQ(got.error, c.error);
+        EXPECT_EQ(http.requests.size(), c.client ? 1u : 0u);
+        host.engine().loadScene("empty");
+        host.runner().frames(1);
+    }
 }
 
 TEST_F(RoutineTest, RoutineNeverResumesAfterItsSceneIsGone) {

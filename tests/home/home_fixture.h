@@ -41,7 +41,7 @@ protected:
         host.registry.add("menu", [this](const Services& s) {
             home::HomeOptions options;
             options.database = {assets(), data(), {}};
-            options.network = network;
+            options.network = network.get();
             options.cameraPermission = permission;
             return std::make_unique<home::anasayfa>(s, std::move(options));
         });

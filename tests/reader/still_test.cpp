@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include "form/filled_form.h"
 #include "form/geometry.h"
@@ -224,6 +225,59 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
             EXPECT_EQ(guarded.reading.error.kind, ReadFailure::Distrusted) << row;
         }
     }
+}
+
+// A large photo decoded reduced: read there when the sheet spans enough of its pixels,
+// otherwise decoded again less reduced and read from the marks found (or searched for
+// anew, twice as large, when the reduced picture showed none). The decoder is a resize
+// of the whole photo here, each call recorded.
+TEST(ReadReducedStill, ReadsWhereTheSheetHasThePixelsItNeeds) {
+    struct Case {
+        const char* name;
+        double coverage;     // the marked area's height as a part of the frame's
+        int reduction;       // of the first picture
+        std::vector<int> decoded;  // the reductions asked for after it
+    };
+    const Case cases[] = {
+        {"filling the frame: read at a quarter", 0.85, 4, {}},
+        {"half the frame: read at a half from the marks found", 0.42, 4, {2}},
+        {"half the frame at an eighth: marks lost, searched for at a quarter", 0.42, 8, {4}},
+    };
+    for (const Case& c : cases) {
+        form::PhotoSettings settings = *form::PhotoSettingsForLevel("clean");
+        settings.frameSize = {2880, 2160};
+        settings.coverageMin = settings.coverageMax = c.coverage;
+        settings.blurMin = settings.blurMax = 1;
+        std::mt19937_64 students(21);
+        const form::FilledForm filled = form::RandomForm(kLayouts[0], students);
+        const form::SimulatedFrame shot =
+            form::SimulateHandHeld(form::FormGeometryFor(form::Paper::A4), filled, settings, 1, 21)[0];
+        const auto reduced = [&](int r) {
+            cv::Mat out;
+            cv::resize(shot.rgba, out, cv::Size(), 1.0 / r, 1.0 / r, cv::INTER_AREA);
+            return out;
+        };
+        std::vector<int> asked;
+        const ReducedPhoto photo{reduced(c.reduction), c.reduction, [&](int r) {
+            asked.push_back(r);
+            return reduced(r);
+        }};
+        ReadOptions options;
+        options.key = std::string(20, 'A');
+        const StillReading still = ReadReducedStill(photo, options);
+        ASSERT_TRUE(still.reading.read) << c.name << ": " << still.reading.error.detail;
+        EXPECT_EQ(still.reading.answers.answers, shot.truth.answers) << c.name;
+        EXPECT_EQ(still.reading.numberText, shot.truth.number) << c.name;
+        EXPECT_EQ(asked, c.decoded) << c.name;
+        EXPECT_EQ(still.reduction, c.decoded.empty() ? c.reduction : c.decoded.back()) << c.name;
+        // The corners are in pixels of the picture that read the sheet.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LT(cv::norm(still.reading.corners[i] * still.reduction - shot.truth.corners[i]),
+                      2.0 * still.reduction) << c.name << ", corner " << i;
+    }
+    EXPECT_EQ(ReductionForSheet(600, 4), 4);
+    EXPECT_EQ(ReductionForSheet(300, 4), 2);
+    EXPECT_EQ(ReductionForSheet(100, 8), 1);
 }
 
 }  // namespace

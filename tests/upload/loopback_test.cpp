@@ -9,7 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "catalogue/qr/lookup_request.h"
-#include "catalogue/qr/qr_decode_test.h"
+#include "catalogue/qr/qr_screen.h"
 #include "fault_server.h"
 #include "platform/net/curl_http_client.h"
 #include "outbox/upload_request.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/qr/lookup_request.h"
-#include "catalogue/qr/qr_decode_test.h"
+#include "catalogue/qr/qr_screen.h"
 #include "fake_qr_decoder.h"
 #include "platform/fakes/fake_http_client.h"
 #include "platform/fakes/frame_list_camera.h"

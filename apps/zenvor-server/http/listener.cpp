@@ -119,7 +119,9 @@ std::shared_ptr<Reply> makeReply(const Request& req, Response&& res, bool keepAl
     reply->result(static_cast<unsigned>(res.status));
     for (auto& [name, value] : res.headers) reply->insert(name, value);
     reply->keep_alive(keepAlive);
-    if (req.method == "HEAD") {
+    if (res.status == 204 || res.status == 304) {
+        // No body, and no length for one either.
+    } else if (req.method == "HEAD") {
         reply->content_length(res.body.size());
     } else {
         reply->body() = std::move(res.body);

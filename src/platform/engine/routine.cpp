@@ -56,7 +56,16 @@ detail::WaitAwaiter endOfFrame() {
 
 detail::RequestAwaiter request(std::shared_ptr<HttpCall> call) {
     if (!call) throw std::invalid_argument("request: no call to wait for");
-    return {std::move(call)};
+    return {std::move(call), std::nullopt};
+}
+
+detail::RequestAwaiter request(HttpClient* http, const HttpRequest& req) {
+    if (http == nullptr) {
+        HttpResponse none;
+        none.error = kNoNetworkError;
+        return {nullptr, std::move(none)};
+    }
+    return request(http->send(req));
 }
 
 }  // namespace zenvor

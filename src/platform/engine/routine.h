@@ -7,11 +7,13 @@
 //   co_await nextFrame();        in the next frame
 //   co_await endOfFrame();       at the end of the current frame
 //   auto r = co_await request(call);   in the first frame that sees call->done()
+//   auto r = co_await request(services().http, req);   sends, then the same
 // Destroying the routine (with its scene) ends it where it waits; it never resumes.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/http.h"
@@ -84,9 +86,10 @@ struct WaitAwaiter {
 };
 struct RequestAwaiter {
     std::shared_ptr<HttpCall> call;
-    bool await_ready() const noexcept { return false; }
+    std::optional<HttpResponse> at_once;  // the response without a call: no waiting
+    bool await_ready() const noexcept { return at_once.has_value(); }
     void await_suspend(Routine::Handle h) noexcept;
-    HttpResponse await_resume() const { return call->response(); }
+    HttpResponse await_resume() const { return at_once ? *at_once : call->response(); }
 };
 }  // namespace detail
 
@@ -98,5 +101,9 @@ detail::WaitAwaiter nextFrame();
 detail::WaitAwaiter endOfFrame();
 // Resumes in the first frame in which the call is done; gives its response.
 detail::RequestAwaiter request(std::shared_ptr<HttpCall> call);
+// Sends `req` on `http` and resumes as above. Without a client (a run with no network,
+// Services::http null) it does not wait: the response is the error kNoNetworkError.
+detail::RequestAwaiter request(HttpClient* http, const HttpRequest& req);
+inline constexpr const char* kNoNetworkError = "no network in this run";
 
 }  // namespace zenvor

@@ -174,17 +174,9 @@ Routine optikSourceSonuc::JsonVeriGetir(std::string uid) {
     const std::string address = RankingAddress(reportUrl(), query);
     log().info(address);
 
-    HttpResponse response;
-    if (HttpClient* http = services().http) {
-        // Request and call are named: temporaries inside a co_await expression are
-        // destroyed twice by GCC 12.
-        HttpRequest get;
-        get.url = address;
-        std::shared_ptr<HttpCall> call = http->send(std::move(get));
-        response = co_await request(call);
-    } else {
-        response.error = "this run has no network";
-    }
+    HttpRequest get;
+    get.url = address;
+    const HttpResponse response = co_await request(services().http, get);
 
     RankingReply reply = ReadRankingReply(response);
     if (reply.figures) {

@@ -141,6 +141,7 @@ cv::Point2d Enlarged(cv::Point2d p, double factor) {
 
 StillReading ReadReducedStill(const ReducedPhoto& photo, const ReadOptions& options, bool ladder) {
     StillReading still = ReadOnce(photo.rgba, options, ladder);
+    still.reduction = photo.reduction;
     if (photo.reduction <= 1 || !photo.decode) return still;
     const bool found = still.reading.marks.size() == 5 &&
                        (still.reading.read || still.reading.error.kind == ReadFailure::Distrusted);
@@ -158,6 +159,7 @@ StillReading ReadReducedStill(const ReducedPhoto& photo, const ReadOptions& opti
         std::vector<cv::Point2d> marks = still.reading.marks;
         for (cv::Point2d& m : marks) m = Enlarged(m, factor);
         StillReading again;
+        again.reduction = finer;
         again.reading = ReadSheetFromMarks(larger, std::move(marks), options);
         again.tries = still.tries + 1;
         again.rung = again.reading.read ? still.rung : -1;
@@ -165,6 +167,7 @@ StillReading ReadReducedStill(const ReducedPhoto& photo, const ReadOptions& opti
     }
     StillReading whole = ReadOnce(larger, options, ladder);
     whole.tries += still.tries;
+    whole.reduction = finer;
     return whole.reading.read ? whole : still;
 }
 

@@ -33,6 +33,8 @@ struct StillReading {
                            // or the first rung's
     int rung = -1;         // which rung read it: 0 for the configured settings; -1: none
     int tries = 0;         // rungs tried
+    int reduction = 1;     // ReadReducedStill: the reduction of the picture the reading's
+                           // marks and corners are in pixels of
 };
 
 // The photo read with `options`, then, while it does not read and the guard has not

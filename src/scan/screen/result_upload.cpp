@@ -32,14 +32,12 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
     log().info(req.url);
 
     HttpResponse response;
-    bool send = services().http != nullptr;
-    if (!send) {
-        response.error = "no network in this run";
-    } else if (kept && WantsArrivalCheck(*kept, ownListUrl())) {
+    bool send = true;
+    if (services().http != nullptr && kept && WantsArrivalCheck(*kept, ownListUrl())) {
         // The first try had no answer: if the report server lists the result, it arrived.
-        std::shared_ptr<HttpCall> check =
-            services().http->send(HttpRequest{HttpRequest::Method::Get, ownListUrl(), {}});
-        const HttpResponse listed = co_await request(check);
+        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
+        const HttpRequest check{HttpRequest::Method::Get, ownListUrl(), {}};
+        const HttpResponse listed = co_await request(services().http, check);
         if (!listed.ok()) {
             response = listed;  // no answer from the list: as a try with none
             send = false;
@@ -48,11 +46,7 @@ Routine ScanManager::JsonVeriGetir2(int dogru, int yanlis, int bos, double net, 
             send = false;
         }
     }
-    if (send) {
-        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
-        std::shared_ptr<HttpCall> call = services().http->send(req);
-        response = co_await request(call);
-    }
+    if (send) response = co_await request(services().http, req);
 
     const outbox::UploadReply reply = outbox::InterpretUploadReply(response);
     if (kept) SettleOwnUpload(reply, response);

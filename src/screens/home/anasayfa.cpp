@@ -30,13 +30,13 @@ std::string Reachable(const Scene& scene, const std::string& wanted) {
 }
 
 // The option's, else the application's own (the shell owns it and outlives the scene),
-// else the machine's interfaces.
-std::shared_ptr<const NetworkStatus> ReachabilityFor(const Services& services,
-                                                     std::shared_ptr<const NetworkStatus> given) {
-    if (given) return given;
-    if (services.network != nullptr)
-        return std::shared_ptr<const NetworkStatus>(services.network, [](const NetworkStatus*) {});
-    return std::make_shared<InterfaceNetworkStatus>();
+// else the machine's interfaces, made into `made` for the scene's life.
+const NetworkStatus* ReachabilityFor(const Services& services, const NetworkStatus* given,
+                                     std::unique_ptr<const NetworkStatus>& made) {
+    if (given != nullptr) return given;
+    if (services.network != nullptr) return services.network;
+    made = std::make_unique<InterfaceNetworkStatus>();
+    return made.get();
 }
 
 std::string Website(const Services& services) {
@@ -48,7 +48,7 @@ std::string Website(const Services& services) {
 anasayfa::anasayfa(const Services& services, HomeOptions options)
     : Scene(services),
       dbManager_(std::move(options.database), services.log),
-      network_(ReachabilityFor(services, std::move(options.network))),
+      network_(ReachabilityFor(services, options.network, machineNetwork_)),
       cameraPermission_(options.cameraPermission ? std::move(options.cameraPermission)
                                                  : std::make_shared<AlwaysGrantedCameraPermission>()) {
     useLayout(kSceneName);

@@ -27,9 +27,9 @@ namespace zenvor::home {
 struct HomeOptions {
     // Where the catalogue database lives.
     DatabaseOptions database;
-    // Reachability for the update panel; null: the application's, else the machine's
-    // network interfaces.
-    std::shared_ptr<const NetworkStatus> network;
+    // Reachability for the update panel, owned by the caller and outliving the scene;
+    // null: the application's, else the machine's network interfaces.
+    const NetworkStatus* network = nullptr;
     // The camera permission; null: always granted (the desktop).
     std::shared_ptr<CameraPermission> cameraPermission;
     // The scene the application starts with (the back key's destination from the scanner menu).
@@ -39,7 +39,8 @@ struct HomeOptions {
 class anasayfa final : public Scene {
     // Made before the components that use them, and so destroyed after them.
     DatabaseManager dbManager_;
-    std::shared_ptr<const NetworkStatus> network_;
+    std::unique_ptr<const NetworkStatus> machineNetwork_;  // only when nobody gave one
+    const NetworkStatus* network_;
     std::shared_ptr<CameraPermission> cameraPermission_;
 
 public:

@@ -1,11 +1,11 @@
-#include "platform/desktop/flow/flow_finder.h"
+#include "zenvor/flow/flow_finder.h"
 
 #include <algorithm>
 #include <functional>
 
 #include "platform/desktop/canvas_geometry.h"
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -67,13 +67,13 @@ void ScrollIntoView(Widget& widget) {
     for (Widget* w = widget.parent(); w != nullptr; w = w->parent()) {
         auto* scroll = dynamic_cast<ScrollView*>(w);
         if (scroll == nullptr) continue;
-        const QRectF view = CanvasRect(*scroll);
-        const double centre = CanvasRect(widget).center().y();
+        const QRectF view = desktop::CanvasRect(*scroll);
+        const double centre = desktop::CanvasRect(widget).center().y();
         double position = scroll->position;
         if (centre < view.top() + 1) position -= view.top() - centre + view.height() / 4;
         if (centre > view.bottom() - 1) position += centre - view.bottom() + view.height() / 4;
-        scroll->position = std::clamp(position, 0.0, MaxScroll(*scroll));
+        scroll->position = std::clamp(position, 0.0, desktop::MaxScroll(*scroll));
     }
 }
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

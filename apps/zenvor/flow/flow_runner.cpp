@@ -1,4 +1,4 @@
-#include "platform/desktop/flow/flow_runner.h"
+#include "zenvor/flow/flow_runner.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include <QPixmap>
 
 #include "platform/desktop/canvas_geometry.h"
-#include "platform/desktop/flow/flow_finder.h"
+#include "zenvor/flow/flow_finder.h"
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 namespace {
 
 // How long a screenshot waits for the screen to stand still.
@@ -50,7 +50,7 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-FlowRunner::FlowRunner(DesktopShell& shell, std::vector<Step> steps, FlowRunOptions options)
+FlowRunner::FlowRunner(desktop::DesktopShell& shell, std::vector<Step> steps, FlowRunOptions options)
     : shell_(shell), steps_(std::move(steps)), options_(std::move(options)) {
     if (!options_.report) options_.report = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     failuresBefore_ = shell_.engine().failures();
@@ -156,7 +156,7 @@ FlowRunner::Outcome FlowRunner::tapOn(const Step& step) {
     ScrollIntoView(*widget);
     const QRectF rect = shell_.view().viewRect(*widget);
     const QPointF centre = rect.center();
-    Widget* control = ControlAt(scene->widgets(), shell_.view().placement().toCanvas(centre));
+    Widget* control = desktop::ControlAt(scene->widgets(), shell_.view().placement().toCanvas(centre));
     if (control == nullptr) {
         why_ = Quoted(step.target) + " is shown but nothing there takes a tap";
         return Outcome::Pending;
@@ -288,4 +288,4 @@ void FlowRunner::end(int code, const std::string& verdict) {
     shell_.finish(code);
 }
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

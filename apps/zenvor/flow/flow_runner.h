@@ -13,11 +13,11 @@
 #include <QImage>
 
 #include "platform/desktop/desktop_shell.h"
-#include "platform/desktop/flow/camera_queue.h"
-#include "platform/desktop/flow/flow_script.h"
-#include "platform/desktop/flow/web_page_probe.h"
+#include "zenvor/flow/camera_queue.h"
+#include "flow/flow_script.h"
+#include "zenvor/flow/web_page_probe.h"
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 
 struct FlowRunOptions {
     std::filesystem::path shots;                // screenshots go here; empty: the current folder
@@ -37,7 +37,7 @@ enum FlowExit : int { kFlowHeld = 0, kFlowFailed = 1 };
 class FlowRunner {
 public:
     // Hooks itself to the shell's frames; the shell outlives the runner.
-    FlowRunner(DesktopShell& shell, std::vector<Step> steps, FlowRunOptions options);
+    FlowRunner(desktop::DesktopShell& shell, std::vector<Step> steps, FlowRunOptions options);
     ~FlowRunner();
     FlowRunner(const FlowRunner&) = delete;
     FlowRunner& operator=(const FlowRunner&) = delete;
@@ -61,7 +61,7 @@ private:
     std::string whatTheScreenShowed();
     std::filesystem::path shotPath(const std::string& name) const;
 
-    DesktopShell& shell_;
+    desktop::DesktopShell& shell_;
     std::vector<Step> steps_;
     FlowRunOptions options_;
     std::size_t next_ = 0;
@@ -75,4 +75,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

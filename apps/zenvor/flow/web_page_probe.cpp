@@ -1,10 +1,10 @@
-#include "platform/desktop/flow/web_page_probe.h"
+#include "zenvor/flow/web_page_probe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 namespace {
 
 // Finds the element a flow names: id or name first, then the innermost visible
@@ -97,4 +97,4 @@ std::optional<std::string> WebPageProbe::ask(QWebEngineView* web, Action action,
     return std::nullopt;
 }
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

@@ -7,7 +7,7 @@
 
 #include "platform/engine/widgets.h"
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 
 // The text a widget shows: a label's, button's or toggle's text, an input's text or
 // else its placeholder; empty for other kinds.
@@ -28,4 +28,4 @@ std::vector<std::string> ShownTexts(Group& root);
 // Scrolls every scroll view holding `widget` so that its centre lies inside them.
 void ScrollIntoView(Widget& widget);
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

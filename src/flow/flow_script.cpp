@@ -1,4 +1,4 @@
-#include "platform/desktop/flow/flow_script.h"
+#include "flow/flow_script.h"
 
 #include <charconv>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 namespace {
 
 constexpr int kDeepestInclude = 8;
@@ -195,4 +195,4 @@ std::vector<Step> ReadFlow(const std::filesystem::path& file, const EnvLookup& e
     return ParseFlow(body.str(), file.string(), file.parent_path(), env);
 }
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 
 class CameraQueue {
 public:
@@ -31,4 +31,4 @@ private:
     std::string last_;
 };
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

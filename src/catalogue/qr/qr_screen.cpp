@@ -1,4 +1,4 @@
-#include "catalogue/qr/qr_decode_test.h"
+#include "catalogue/qr/qr_screen.h"
 
 #include <cmath>
 #include <regex>
@@ -148,14 +148,7 @@ Routine QRDecodeTest::lookup() {
     const std::string token = services().preferences.get("token").value_or("");
     const HttpRequest req =
         BuildTestLookup(TestLookupUrl(mydata().mainUrl, mydata().apiUrl), mydata().qr, token);
-    HttpResponse response;
-    if (services().http == nullptr) {
-        response.error = "no network in this run";
-    } else {
-        // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
-        std::shared_ptr<HttpCall> call = services().http->send(req);
-        response = co_await request(call);
-    }
+    const HttpResponse response = co_await request(services().http, req);
 
     const LookupReply reply = InterpretLookupReply(response);
     cgLoadingImage->opacity = 0;

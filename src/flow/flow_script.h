@@ -11,7 +11,7 @@
 
 #include "platform/stores/user_folders.h"
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 
 enum class StepKind {
     TapOn,             // tap the control at a widget found by name or text
@@ -55,4 +55,4 @@ std::vector<Step> ParseFlow(std::string_view text, const std::string& file,
 // The steps of a flow file. Throws FlowSyntaxError (also when it cannot be read).
 std::vector<Step> ReadFlow(const std::filesystem::path& file, const EnvLookup& env);
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow

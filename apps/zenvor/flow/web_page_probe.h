@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWebEngineView>
 
-namespace zenvor::desktop::flow {
+namespace zenvor::flow {
 
 class WebPageProbe {
 public:
@@ -34,4 +34,4 @@ private:
     int serial_ = 0;
 };
 
-}  // namespace zenvor::desktop::flow
+}  // namespace zenvor::flow
