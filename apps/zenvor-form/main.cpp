@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
     VideoCommand video;
     CLI::App* videoApp = app.add_subcommand(
-        "video", "write an MJPG video of a hand-held sheet coming into view, with a truth JSON");
+        "video", "write a video (MJPG .avi or raw .y4m) of a hand-held sheet coming into view, with a truth JSON");
     AddSheetOptions(*videoApp, video.layout, video.paper);
     AddFillOptions(*videoApp, video.answers, video.answersSet, video.number, video.numberSet);
     videoApp->add_option("--level", video.level, "picture difficulty")
@@ -124,7 +124,9 @@ int main(int argc, char** argv) {
     videoApp->add_option("--fps", video.fps, "frames per second")->check(NumberIn(1, 120))->default_val(30);
     videoApp->add_option("--seed", video.seed, "random seed")
         ->check(WholeNumberIn(0, kLargestSeed))->default_val(1);
-    videoApp->add_option("--out", video.out, "video file (.avi)")->required();
+    videoApp->add_option("--out", video.out,
+                         "video file: .avi (MJPG), or .y4m (raw I420, what a browser's fake camera plays)")
+        ->required();
     videoApp->add_option("--size", video.size, "frame size: 640x480 or 1280x720")
         ->check(CLI::IsMember({"640x480", "1280x720"}))
         ->default_val("640x480");

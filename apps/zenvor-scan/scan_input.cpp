@@ -13,8 +13,6 @@
 namespace zenvor::cli {
 namespace {
 
-ScanOutcome scanInput(const Input& input, const ScanOptions& options);
-
 ScanOutcome scanStill(const Input& input, const ScanOptions& options) {
     ScanOutcome out;
     // Only a file can be decoded again, less reduced, should the sheet want more pixels.
@@ -87,6 +85,22 @@ ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
     return out;
 }
 
+ScanOutcome scanInput(const Input& input, const ScanOptions& options) {
+    if (input.kind != Input::Kind::Video && input.kind != Input::Kind::Camera)
+        return checkedAgainstKey(scanStill(input, options), options.read.key);
+    cv::VideoCapture capture;
+    const bool opened = input.kind == Input::Kind::Camera ? capture.open(input.device)
+                                                          : capture.open(input.path);
+    if (!opened) {
+        ScanOutcome out;
+        out.stream = true;
+        out.reason = input.kind == Input::Kind::Camera ? "cannot open camera"
+                                                       : "cannot open video";
+        return out;
+    }
+    return checkedAgainstKey(scanStream(capture, input, options), options.read.key);
+}
+
 }  // namespace
 
 std::string KeyMismatch(const scan::SheetReading& reading, const std::string& key) {
@@ -116,23 +130,4 @@ ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
     }
 }
 
-namespace {
-
-ScanOutcome scanInput(const Input& input, const ScanOptions& options) {
-    if (input.kind != Input::Kind::Video && input.kind != Input::Kind::Camera)
-        return checkedAgainstKey(scanStill(input, options), options.read.key);
-    cv::VideoCapture capture;
-    const bool opened = input.kind == Input::Kind::Camera ? capture.open(input.device)
-                                                          : capture.open(input.path);
-    if (!opened) {
-        ScanOutcome out;
-        out.stream = true;
-        out.reason = input.kind == Input::Kind::Camera ? "cannot open camera"
-                                                       : "cannot open video";
-        return out;
-    }
-    return checkedAgainstKey(scanStream(capture, input, options), options.read.key);
-}
-
-}  // namespace
 }  // namespace zenvor::cli

@@ -168,7 +168,9 @@ void SendEarlierResults(outbox::Outbox& outbox, HttpClient& http, const std::str
             err << "zenvor-scan: outbox: the result of student " << p.result.ogrenci_no << " for "
                 << p.code << " was refused: " << reply.message << "\n";
     };
-    const outbox::DrainReport sent = outbox::DrainOutbox(outbox, http, {server + ApiPath(), token}, onReply);
+    // No arrival check: the command line has no device whose result list it could ask.
+    const outbox::DrainReport sent =
+        outbox::DrainOutbox(outbox, http, {server + ApiPath(), token, {}}, onReply);
     err << "zenvor-scan: outbox: " << left << " results left by earlier runs, " << sent.stored
         << " stored, " << sent.refused << " refused, " << sent.stillWaiting << " still waiting\n";
 }

@@ -1,23 +1,13 @@
 #include "app/real_platform.h"
 
+#include "app/all_scenes.h"
 #include "catalogue/database_location.h"
-#include "contour_reader/optik_oku2.h"
-#include "results/answer_sheet/optik_source.h"
-#include "results/charts/chart_scene.h"
-#include "results/reports/raporal.h"
-#include "results/review/review_scene.h"
-#include "results/score/hesapla_view.h"
-#include "results/timer/gettime.h"
-#include "screens/home/anasayfa.h"
-#include "screens/pickers/catalogue_pickers.h"
-#include "screens/places/place_pickers.h"
-#include "catalogue/qr/qr_screen.h"
 #include "platform/camera/opencv_camera_source.h"
+#include "platform/camera/zxing_qr_decoder.h"
 #include "platform/engine/assets.h"
 #include "platform/stores/stored_preferences.h"
 #include "scan/screen/scan_manager.h"
 #include "state/mydata.h"
-#include "web/controller.h"
 
 namespace zenvor::app {
 namespace {
@@ -66,19 +56,7 @@ Services RealPlatform::services(Device& device, CameraFactory camera) {
 }
 
 void RegisterAllScenes(SceneRegistry& registry, outbox::OutboxService* outbox) {
-    scan::RegisterScanScene(registry, outbox);
-    RegisterQrScene(registry);
-    web::RegisterWebScene(registry, outbox);
-    contour::RegisterContourReaderScene(registry);
-    RegisterHomeScene(registry);
-    RegisterPlaceScenes(registry);
-    pickers::RegisterPickerScenes(registry);
-    answer_sheet::RegisterAnswerSheetScene(registry);
-    RegisterReviewScene(registry);
-    RegisterChartScene(registry);
-    RegisterReportsScene(registry, outbox);
-    RegisterScoreScene(registry);
-    RegisterTimerScene(registry);
+    RegisterAllScenes(registry, outbox, [] { return std::make_unique<ZxingQrDecoder>(); });
 }
 
 }  // namespace zenvor::app

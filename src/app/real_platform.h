@@ -51,8 +51,9 @@ public:
     std::unique_ptr<outbox::OutboxService> outbox;  // one per process: none sent twice at once
 };
 
-// Every scene this build has, under its scene name; the screens that keep or follow
-// results waiting to be sent get `outbox` (nullptr: results not sent are not kept).
+// Every scene this build has, under its scene name, the QR screen on zxing-cpp; the
+// screens that keep or follow results waiting to be sent get `outbox` (nullptr:
+// results not sent are not kept).
 void RegisterAllScenes(SceneRegistry& registry, outbox::OutboxService* outbox);
 
 }  // namespace zenvor::app

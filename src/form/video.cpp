@@ -2,19 +2,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "form/y4m_writer.h"
+
 namespace zenvor::form {
+namespace {
+
+// Where the frames go: an MJPG AVI through OpenCV, or raw Y4M for a browser's fake camera.
+class FrameSink {
+public:
+    FrameSink(const std::string& path, cv::Size size, double fps) {
+        if (IsY4mPath(path)) {
+            y4m_.emplace(path, size, fps);
+        } else {
+            avi_.open(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, size);
+        }
+    }
+    bool opened() const { return y4m_ ? y4m_->ok() : avi_.isOpened(); }
+    bool write(const cv::Mat& rgba) {
+        if (y4m_) return y4m_->write(rgba);
+        cv::cvtColor(rgba, bgr_, cv::COLOR_RGBA2BGR);
+        avi_.write(bgr_);
+        return true;
+    }
+    bool close() {
+        if (y4m_) return y4m_->close();
+        avi_.release();
+        return true;
+    }
+
+private:
+    std::optional<Y4mWriter> y4m_;
+    cv::VideoWriter avi_;
+    cv::Mat bgr_;
+};
+
+}  // namespace
+
+bool IsY4mPath(const std::string& path) {
+    const std::string ext = std::filesystem::path(path).extension().string();
+    return ext.size() == 4 && (ext == ".y4m" || ext == ".Y4M");
+}
 
 VideoOutcome WriteHandHeldVideo(const std::string& path, const FormGeometry& geometry,
                                 const FilledForm& form, const PhotoSettings& settings,
                                 const VideoOptions& options, std::uint64_t seed) {
     VideoOutcome outcome;
-    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), options.fps,
-                           settings.frameSize);
-    if (!writer.isOpened()) {
+    FrameSink writer(path, settings.frameSize, options.fps);
+    if (!writer.opened()) {
         outcome.write = {false, path + ": cannot open for writing"};
         return outcome;
     }
@@ -27,7 +67,6 @@ VideoOutcome WriteHandHeldVideo(const std::string& path, const FormGeometry& geo
     outcome.heldFrom = std::min(total, empty + entering);
     // Starts a frame height below its place: just the top edge of the paper shows.
     const double startDrop = settings.frameSize.height * 0.9;
-    cv::Mat bgr;
     for (int i = 0; i < total; ++i) {
         SimulatedFrame frame;
         if (i < empty) {
@@ -44,8 +83,14 @@ VideoOutcome WriteHandHeldVideo(const std::string& path, const FormGeometry& geo
             frame = simulator.Shoot(pose);
             if (i == outcome.heldFrom) outcome.truth = frame.truth;
         }
-        cv::cvtColor(frame.rgba, bgr, cv::COLOR_RGBA2BGR);
-        writer.write(bgr);
+        if (!writer.write(frame.rgba)) {
+            outcome.write = {false, path + ": cannot write frame " + std::to_string(i)};
+            return outcome;
+        }
+    }
+    if (!writer.close()) {
+        outcome.write = {false, path + ": cannot finish writing"};
+        return outcome;
     }
     if (outcome.heldFrom >= total) outcome.truth = simulator.Shoot(held).truth;
     return outcome;

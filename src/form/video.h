@@ -23,9 +23,13 @@ struct VideoOutcome {
     FrameTruth truth;         // the held sheet's reading (corners of the first held frame)
 };
 
-// MJPG in an AVI container at the settings' frame size.
+// MJPG in an AVI container at the settings' frame size; raw YUV4MPEG2 (I420) when
+// the path ends in ".y4m", which browsers' fake cameras play.
 VideoOutcome WriteHandHeldVideo(const std::string& path, const FormGeometry& geometry,
                                 const FilledForm& form, const PhotoSettings& settings,
                                 const VideoOptions& options, std::uint64_t seed);
+
+// Whether a video path names a Y4M file.
+bool IsY4mPath(const std::string& path);
 
 }  // namespace zenvor::form

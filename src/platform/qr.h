@@ -2,6 +2,7 @@
 // QR Code decoder boundary: looks for a code in the camera frames the frame loop
 // hands it, and reports each code it finds once.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -27,5 +28,8 @@ public:
     // there is none; decodes it while working and no code is pending.
     virtual void poll(const cv::Mat* rgbaFrame) = 0;
 };
+
+// Makes a decoder for a screen that looks for codes; each platform has its own.
+using QrDecoderFactory = std::function<std::unique_ptr<QrDecoder>()>;
 
 }  // namespace zenvor

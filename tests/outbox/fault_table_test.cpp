@@ -84,7 +84,7 @@ protected:
     void startApp() {
         outbox = std::make_unique<Outbox>(dir / "data" / "outbox.sqlite");
         sender = std::make_unique<OutboxSender>(*outbox, http, clock, [this] {
-            return UploadTarget{url, token};
+            return UploadTarget{url, token, {}};
         });
     }
     void killApp() {

@@ -93,7 +93,7 @@ TEST(UploadId, ThirtyTwoHexDigitsFromTwoDrawsOfTheRandomSource) {
 
 class Sender : public ::testing::Test {
 protected:
-    UploadTarget target() { return {"http://main/api.php", token}; }
+    UploadTarget target() { return {"http://main/api.php", token, {}}; }
     void step(bool reachable = true) {
         http.poll();
         sender.poll(reachable);

@@ -4,7 +4,6 @@
 #include <regex>
 
 #include "catalogue/qr/lookup_request.h"
-#include "platform/camera/zxing_qr_decoder.h"
 #include "platform/engine/routine.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
@@ -233,9 +232,9 @@ void QRDecodeTest::GotoNextScene(const std::string& scenename) {
     loadScene(scenename);
 }
 
-void RegisterQrScene(SceneRegistry& registry) {
-    registry.add(std::string(QRDecodeTest::kSceneName), [](const Services& services) {
-        return std::make_unique<QRDecodeTest>(services, std::make_unique<ZxingQrDecoder>());
+void RegisterQrScene(SceneRegistry& registry, QrDecoderFactory decoder) {
+    registry.add(std::string(QRDecodeTest::kSceneName), [decoder](const Services& services) {
+        return std::make_unique<QRDecodeTest>(services, decoder ? decoder() : nullptr);
     });
 }
 

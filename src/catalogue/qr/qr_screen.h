@@ -81,7 +81,9 @@ private:
     double scanLinePhase_ = 0;
 };
 
-// Registers "qr_cam" with the zxing-cpp decoder.
+// Registers "qr_cam" with the platform's decoder; an empty factory gives the screen none.
+void RegisterQrScene(SceneRegistry& registry, QrDecoderFactory decoder);
+// Registers "qr_cam" with the zxing-cpp decoder on the frames (zxing_qr_scene.cpp).
 void RegisterQrScene(SceneRegistry& registry);
 
 }  // namespace zenvor

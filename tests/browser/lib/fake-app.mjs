@@ -1,0 +1,17 @@
+// The page with the stand-in core, for tests of the page by itself: the shell as
+// web/install-shell.sh installs it, the fake core as zenvor.js, the layouts beside.
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+
+export function makeFakeApp() {
+  const app = join(mkdtempSync(join(tmpdir(), 'zenvor-fake-app-')), 'app');
+  cpSync(join(ROOT, 'tests/browser/fake-core/zenvor.js'), join(app, 'zenvor.js'), { recursive: true });
+  cpSync(join(ROOT, 'assets/scenes'), join(app, 'assets/scenes'), { recursive: true });
+  execFileSync(join(ROOT, 'web/install-shell.sh'), [app], { stdio: 'ignore' });
+  return app;
+}
