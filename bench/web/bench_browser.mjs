@@ -80,8 +80,11 @@ async function stillSheetToResult(appUrl, sheetFolder) {
         if (why !== null) throw new Error(`still sheet: ${step.written}: ${why}`);
       }
       const t0 = Date.now();
-      await runner.page.waitForFunction(() => Array.from(document.querySelectorAll('[data-kind="button"][data-shown="1"]'))
-        .some((e) => e.textContent.includes('Sonucu Gönder')), { polling: 'raf', timeout: 30000 });
+      // The result panel is up: with a test its send button, without one (the home
+      // screen's "Optik Oku" chooses none) its "Test seçilmedi".
+      await runner.page.waitForFunction(() => Array.from(document.querySelectorAll('[data-shown="1"]'))
+        .some((e) => (e.dataset.kind === 'button' && e.textContent.includes('Sonucu Gönder')) ||
+          (e.dataset.kind === 'label' && e.textContent.includes('Test seçilmedi'))), { polling: 'raf', timeout: 30000 });
       times.push(Date.now() - t0);
     } finally {
       await browser.close();
