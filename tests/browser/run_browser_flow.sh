@@ -34,29 +34,14 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$OUT/shots"
 
-"$BIN/zenvor-server" --port 0 --db "$WORK/server.db" --seed-demo --app "$APP" >"$WORK/server.out" 2>"$WORK/server.log" &
-SERVER_PID=$!
-for _ in $(seq 1 200); do
-  grep -q '^Serving on ' "$WORK/server.out" 2>/dev/null && break
-  kill -0 "$SERVER_PID" 2>/dev/null || { echo "run_browser_flow: the server did not start"; cat "$WORK/server.log"; exit 1; }
-  sleep 0.05
-done
-BASE=$(sed -n 's/^Serving on //p' "$WORK/server.out")
-[ -n "$BASE" ] || { echo "run_browser_flow: the server printed no address"; exit 1; }
-
-account() {  # account USER: the password printed for USER
-  sed -n "s/.*user name \"$1\", password \"\\([^\"]*\\)\".*/\\1/p" "$WORK/server.out" | head -1
-}
-export ZENVOR_SERVER=$BASE
-export TEACHER_USER=ogretmen TEACHER_PASSWORD=$(account ogretmen)
-export STUDENT_USER=ogrenci STUDENT_PASSWORD=$(account ogrenci)
-export STUDENT_CODE=$(sed -n 's/.*student code "\([^"]*\)".*/\1/p' "$WORK/server.out" | head -1)
+. "$ROOT/tests/flows/common/flow-server.sh"
+start_flow_server run_browser_flow --app "$APP"
+BASE=$ZENVOR_SERVER
 export FLOW_WORK=$WORK FLOW_DATA=$FLOWS/data
 
 # Camera pictures the roads need: a filled 20-question sheet (student number 12345), as
 # photos and as a video a phone's camera would give.
-"$BIN/zenvor-form" photo --layout 20 --answers "ADBECBECADCADBEDBECA" --number 12345 --level clean \
-  --frames 3 --out "$WORK/sheet" >/dev/null
+make_flow_sheet
 "$BIN/zenvor-form" video --layout 20 --answers "ADBECBECADCADBEDBECA" --number 12345 --level clean \
   --size 1280x720 --seconds 2 --fps 10 --out "$WORK/sheet.y4m" >/dev/null
 

@@ -20,29 +20,14 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$OUT/shots" "$WORK/home"
 
-"$BIN/zenvor-server" --port 0 --db "$WORK/server.db" --seed-demo >"$WORK/server.out" 2>"$WORK/server.log" &
-SERVER_PID=$!
-for _ in $(seq 1 200); do
-  grep -q '^Serving on ' "$WORK/server.out" 2>/dev/null && break
-  kill -0 "$SERVER_PID" 2>/dev/null || { echo "run_flow: the server did not start"; cat "$WORK/server.log"; exit 1; }
-  sleep 0.05
-done
-BASE=$(sed -n 's/^Serving on //p' "$WORK/server.out")
-[ -n "$BASE" ] || { echo "run_flow: the server printed no address"; exit 1; }
-
-account() {  # account USER FIELD: the password or student code printed for USER
-  sed -n "s/.*user name \"$1\", password \"\\([^\"]*\\)\".*/\\1/p" "$WORK/server.out" | head -1
-}
-export ZENVOR_SERVER=$BASE
+. "$HERE/common/flow-server.sh"
+start_flow_server run_flow
+BASE=$ZENVOR_SERVER
 export ZENVOR_MAIN_URL=$BASE ZENVOR_REPORT_URL=$BASE ZENVOR_SCORE_URL=$BASE ZENVOR_STUDENT_URL=$BASE
-export TEACHER_USER=ogretmen TEACHER_PASSWORD=$(account ogretmen)
-export STUDENT_USER=ogrenci STUDENT_PASSWORD=$(account ogrenci)
-export STUDENT_CODE=$(sed -n 's/.*student code "\([^"]*\)".*/\1/p' "$WORK/server.out" | head -1)
 export FLOW_WORK=$WORK FLOW_DATA=$HERE/data
 
-# Camera pictures the roads need: a filled 20-question sheet (student number 12345).
-"$BIN/zenvor-form" photo --layout 20 --answers "ADBECBECADCADBEDBECA" --number 12345 --level clean \
-  --frames 3 --out "$WORK/sheet" >/dev/null
+# Camera pictures the roads need.
+make_flow_sheet
 
 # Chromium refuses root without this (CI runs as root).
 if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
