@@ -102,6 +102,15 @@ TEST_F(ScoreScreen, AFailedRequestIsOnlyLogged) {
     }
 }
 
+TEST_F(ScoreScreen, ARunWithoutNetworkLogsTheRequestAsFailed) {
+    host.http = nullptr;
+    auto& screen = Start();
+    const std::string before = screen.txtsiralama->text;
+    host.runner().frames(2);
+    EXPECT_EQ(screen.txtsiralama->text, before);
+    EXPECT_TRUE(host.log.contains(std::string("WWW Error: ") + kNoNetworkError));
+}
+
 TEST_F(ScoreScreen, HomeDependsOnTheModeAndGrafikOpensTheCharts) {
     const std::vector<std::tuple<std::string, bool, std::string>> ways = {
         {"gohome", true, "MainMenu"}, {"gohome", false, "YgsOptikokuma"}, {"gografik", true, "grafik"}};

@@ -142,6 +142,16 @@ TEST_F(TimerScreen, SignInRepliesThatStoreNothing) {
     }
 }
 
+TEST_F(TimerScreen, ARunWithoutNetworkSaysTheServerIsUnreachable) {
+    host.http = nullptr;
+    host.start("gettime");
+    Screen().verigonder("KOD-2001");
+    host.runner().frames(1);
+    EXPECT_TRUE(host.log.contains(std::string("WWW Error: ") + kNoNetworkError));
+    EXPECT_FALSE(host.preferences.has("uid"));
+    EXPECT_EQ(Screen().widget<Label>("girisDurum").text, "Sunucuya ulaşılamadı: internet bağlantınızı kontrol edin.");
+}
+
 TEST(SignInReply, TheUserIdIsThePieceAfterTheFirstBar) {
     EXPECT_EQ(timer::ReadSignInReply("OK|1002").userId, "1002");
     EXPECT_EQ(timer::ReadSignInReply("OK|1002|extra").userId, "1002");

@@ -97,16 +97,11 @@ void raporal::startRequest(const std::string& url, Kind kind) {
     pdfbtn->blocksInput = false;
     if (kind == Kind::List) panel->opacity = 1;
     log().info(url);
-    if (services().http == nullptr) {
-        listOut_ = false;
-        onFailure("no HTTP client on this platform");
-        return;
-    }
-    startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}}), kind));
+    startRoutine(WaitForRequest(HttpRequest{HttpRequest::Method::Get, url, {}}, kind));
 }
 
-Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind) {
-    const HttpResponse response = co_await request(std::move(call));
+Routine raporal::WaitForRequest(HttpRequest get, Kind kind) {
+    const HttpResponse response = co_await request(services().http, get);
     if (kind == Kind::List) listOut_ = false;
     if (!RequestSucceeded(response))
         onFailure(response.error);

@@ -90,7 +90,7 @@ private:
     enum class Kind { List, Other, Export };
     // Shows the waiting state, logs the address and sends the GET.
     void startRequest(const std::string& url, Kind kind);
-    Routine WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind);
+    Routine WaitForRequest(HttpRequest get, Kind kind);
     void onAnswer(const std::string& body);
     void onFailure(const std::string& error);
     void onExportAsked();

@@ -58,15 +58,11 @@ void hesaplaView::start() {
 void hesaplaView::SetScore() {
     const std::string url = ScoreAddress(settings_.scoreUrl, uid_, dogru, bos, yanlis, mydata().qr);
     log().info(url);
-    if (services().http == nullptr) {
-        log().error("WWW Error: no HTTP client on this platform");
-        return;
-    }
-    startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}})));
+    startRoutine(WaitForRequest(HttpRequest{HttpRequest::Method::Get, url, {}}));
 }
 
-Routine hesaplaView::WaitForRequest(std::shared_ptr<HttpCall> call) {
-    const HttpResponse response = co_await request(std::move(call));
+Routine hesaplaView::WaitForRequest(HttpRequest get) {
+    const HttpResponse response = co_await request(services().http, get);
     if (!RequestSucceeded(response)) {
         log().error("WWW Error: " + response.error);
         co_return;

@@ -56,7 +56,7 @@ public:
     std::int32_t bos = 0;
 
 private:
-    Routine WaitForRequest(std::shared_ptr<HttpCall> call);
+    Routine WaitForRequest(HttpRequest get);
 
     Settings settings_;  // the score server's address
     std::string uid_;    // the device identifier fixed at start

@@ -101,19 +101,15 @@ constexpr const char* kNoConnection = "Sunucuya ulaşılamadı: internet bağlan
 void gettime::verigonder(const std::string& veri) {
     const std::string url = SignInAddress(settings_.studentUrl, veri);
     log().info(url);
-    if (services().http == nullptr) {
-        log().error("WWW Error: no HTTP client on this platform");
-        return;
-    }
-    startRoutine(WaitForSignIn(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}})));
+    startRoutine(WaitForSignIn(HttpRequest{HttpRequest::Method::Get, url, {}}));
 }
 
 // The sign-in's outcome in one line under the code field, when the layout has one.
 void gettime::say(const char* text) { setText("girisDurum", text); }
 
-Routine gettime::WaitForSignIn(std::shared_ptr<HttpCall> call) {
+Routine gettime::WaitForSignIn(HttpRequest get) {
     say(kSigningIn);
-    const HttpResponse response = co_await request(std::move(call));
+    const HttpResponse response = co_await request(services().http, get);
     if (!RequestSucceeded(response)) {
         log().error("WWW Error: " + response.error);
         say(kNoConnection);

@@ -64,7 +64,7 @@ public:
 
 private:
     void say(const char* text);
-    Routine WaitForSignIn(std::shared_ptr<HttpCall> call);
+    Routine WaitForSignIn(HttpRequest get);
 
     Settings settings_;  // the student sign-in server's address
 };
