@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include <jpeglib.h>
@@ -88,6 +90,18 @@ cv::Mat turnUpright(cv::Mat rgb, int orientation) {  // any channel count
     }
 }
 
+// The picture's memory, or false when there is not enough of it.
+bool allocateRgba(cv::Mat& rgba, int rows, int cols) {
+    try {
+        rgba.create(rows, cols, CV_8UC4);
+        return true;
+    } catch (const cv::Exception&) {  // its allocator's failure
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 // Kept apart from anything with a destructor: longjmp skips them.
 // `reduction` 0 on entry: the one JpegReduction picks for `longSide`.
 bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::Mat& rgba,
@@ -120,7 +134,10 @@ bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::M
     info.scale_denom = static_cast<unsigned>(reduction);
     jpeg_start_decompress(&info);
     orientation = exifOrientation(info.marker_list);
-    rgba.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC4);
+    if (!allocateRgba(rgba, static_cast<int>(info.output_height), static_cast<int>(info.output_width))) {
+        jpeg_destroy_decompress(&info);  // its working memory would leak with the exception
+        throw std::bad_alloc();
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = rgba.ptr<unsigned char>(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
@@ -244,8 +261,10 @@ Decoded DecodePng(const std::vector<unsigned char>& bytes) {
         out.error = std::string("cannot decode the PNG: ") + image.message;
         return out;
     }
+    // Freed on every way out, the picture's allocation failing for want of memory
+    // among them; once the read has finished there is nothing left to free.
+    const std::unique_ptr<png_image, decltype(&png_image_free)> reading(&image, &png_image_free);
     if (auto why = PictureSizeRefusal({double(image.width), double(image.height)})) {
-        png_image_free(&image);
         out.error = *why;
         return out;
     }
@@ -253,7 +272,6 @@ Decoded DecodePng(const std::vector<unsigned char>& bytes) {
     cv::Mat rgba(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC4);
     if (png_image_finish_read(&image, nullptr, rgba.data, static_cast<png_int_32>(rgba.step), nullptr) == 0) {
         out.error = std::string("cannot decode the PNG: ") + image.message;
-        png_image_free(&image);
         return out;
     }
     if ((image.warning_or_error & PNG_IMAGE_WARNING) != 0) out.warnings.push_back(image.message);

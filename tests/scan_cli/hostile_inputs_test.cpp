@@ -129,13 +129,22 @@ TEST_F(HostileInputs, EachIsReportedInItsPlaceWithAPlainReasonAndTheRestIsRead) 
 
 // A picture within the size limit that the memory at hand cannot hold: that input is
 // not read, for want of memory, and the next one is.
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a
+// limit on address space would stop the tool before it starts: its allocator is
+// limited instead, and fails the large picture's allocations as the limit would.
+const std::string kMemoryLimit =
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:allocator_may_return_null=1:max_allocation_size_mb=150\" ";
+#else
+const std::string kMemoryLimit = "ulimit -v 1500000; ";
+#endif
 TEST_F(HostileInputs, UnderAMemoryLimitAPictureTooLargeForItIsNotReadAndTheRestIs) {
     const fs::path huge = dir_ / "192-megapixels.png";
     ASSERT_TRUE(cv::imwrite(huge.string(), cv::Mat(12000, 16000, CV_8UC1, cv::Scalar(200)),
                             {cv::IMWRITE_PNG_COMPRESSION, 9}));
     const fs::path good = goodPhoto("good.png");
-    const ToolRun r = Shell("ulimit -v 1500000; " + tool() + " --json -j 1 " + huge.string() + " " +
-                            good.string() + " 2>/dev/null");
+    const ToolRun r = Shell(kMemoryLimit + tool() + " --json -j 1 " + huge.string() + " " + good.string() +
+                            " 2>/dev/null");
     EXPECT_EQ(r.exitCode, 1);
     const auto lines = JsonLines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
