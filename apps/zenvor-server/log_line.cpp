@@ -34,21 +34,18 @@ std::string logSafe(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
+        // How many bytes stand as they are: none for a control character or a byte
+        // that begins no well-formed UTF-8 sequence, which are shown by their code.
+        const std::size_t kept = c >= 0x80 ? sequenceAt(text, i) : (c < 0x20 || c == 0x7F ? 0 : 1);
         if (c == '\\') {
             out += "\\\\";
             ++i;
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (kept == 0) {
             escape(out, c);
             ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-        } else if (const std::size_t n = sequenceAt(text, i)) {
-            out.append(text.substr(i, n));
-            i += n;
         } else {
-            escape(out, c);
-            ++i;
+            out.append(text.substr(i, kept));
+            i += kept;
         }
     }
     return out;

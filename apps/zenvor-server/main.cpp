@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
             server.stop();
         });
         server.serve();
-        // serve() also ends when listening fails; wake the waiter either way.
-        pthread_kill(waiter.native_handle(), SIGTERM);
+        // serve() also ends when listening fails; wake the waiter either way. SIGTERM is
+        // blocked in every thread, so it ends the waiter's sigwait, not the thread.
+        pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
         waiter.join();
     } catch (const std::exception& e) {
         std::cerr << "zenvor-server: " << e.what() << '\n';
