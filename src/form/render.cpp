@@ -97,7 +97,7 @@ void DrawNumberBlock(cairo_t* cr, const FormGeometry& g, const scan::Layout& lay
     for (int column = 0; column < 5; ++column)
         for (int digit = 0; digit < 10; ++digit)
             Bubble(cr, g, scan::DigitCentre(layout, column, digit), d, std::to_string(digit));
-    const double middle = (scan::DigitCentre(layout, 0, 0).x + scan::DigitCentre(layout, 4, 0).x) / 2;
+    const double middle = (scan::DigitCentre(layout, 0, 0).x + scan::DigitCentre(layout, 4, 0).x) / 2.0;
     SetColour(cr, g.colours.dropOut);
     Text(cr, "ÖĞRENCİ NO", middle, layout.firstRow - d / 2 - 10, 10, Align::Centre, true);
 }

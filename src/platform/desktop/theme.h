@@ -1,6 +1,8 @@
 #pragma once
 // The shell's look: one font with every Turkish letter, a dark backdrop that camera
 // pictures sit well on, and one accent colour for the controls.
+#include <cmath>
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -27,7 +29,7 @@ inline const QColor kVibration{0xff, 0xa0, 0x1c};
 // The font at a pixel size (layouts give sizes in layout units, scaled to pixels).
 inline QFont Font(double pixelSize, bool bold = false) {
     QFont font(kFontFamily);
-    font.setPixelSize(pixelSize < 1 ? 1 : static_cast<int>(pixelSize + 0.5));
+    font.setPixelSize(pixelSize < 1 ? 1 : static_cast<int>(std::lround(pixelSize)));
     font.setBold(bold);
     return font;
 }

@@ -25,8 +25,9 @@ void ListGrid::setRows(int count) {
         std::unique_ptr<Widget> copy = item->clone();
         copy->rename(std::to_string(i));
         copy->active = true;
+        const int line = i / perLine;
         copy->place.x = item->place.x + (i % perLine) * (cellWidth + spacing);
-        copy->place.y = item->place.y + (i / perLine) * (cellHeight + spacing);
+        copy->place.y = item->place.y + line * (cellHeight + spacing);
         add(std::move(copy));
     }
 }

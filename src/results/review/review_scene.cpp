@@ -100,8 +100,9 @@ void optikSourceSonuc::InitializeNewItem(const std::string& name) {
     const std::optional<int> index = RowIndex(*copy);
     if (index) {
         const int perLine = gridLayout->columns > 0 ? gridLayout->columns : 1;
+        const int line = *index / perLine;
         copy->place.x = item->place.x + (*index % perLine) * (gridLayout->cellWidth + gridLayout->spacing);
-        copy->place.y = item->place.y + (*index / perLine) * (gridLayout->cellHeight + gridLayout->spacing);
+        copy->place.y = item->place.y + line * (gridLayout->cellHeight + gridLayout->spacing);
     }
     copy->active = true;
     Widget& added = gridLayout->add(std::move(copy));

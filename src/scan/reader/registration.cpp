@@ -168,10 +168,12 @@ std::vector<GridShift> MatchRows(const cv::Mat& evidence, const Layout& l) {
     std::vector<Job> jobs;
     for (const Block& b : blocks)
         for (int row = 0; row < b.rows; ++row) {
+            // Where row r's points begin in the block's list.
+            const auto rowStart = [&b](int r) { return static_cast<size_t>(r) * static_cast<size_t>(b.perRow); };
             Tile t;
-            t.from = static_cast<size_t>(std::max(0, row - 1) * b.perRow);
-            t.to = static_cast<size_t>(std::min(b.rows, row + 2) * b.perRow);
-            t.at = MiddleOf(b.points, static_cast<size_t>(row * b.perRow), static_cast<size_t>((row + 1) * b.perRow));
+            t.from = rowStart(std::max(0, row - 1));
+            t.to = rowStart(std::min(b.rows, row + 2));
+            t.at = MiddleOf(b.points, rowStart(row), rowStart(row + 1));
             t.reach = kRowReach * small;
             jobs.push_back({&b, t});
         }

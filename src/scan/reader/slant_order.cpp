@@ -63,7 +63,7 @@ std::optional<Corners> OrderMarksInPerspective(const std::vector<cv::Point2d>& m
             // Upright: the top mark line above the bottom one in the frame.
             if (!(c[0].y + c[1].y < c[2].y + c[3].y)) continue;
             const cv::Point2d at = OnSheet(c, marks[o]);
-            const double off = std::abs(at.x - kSheetWidth / 2);
+            const double off = std::abs(at.x - kSheetWidth / 2.0);
             if (at.y < kOrientationHighest || at.y > kOrientationLowest || !(off < bestOff)) continue;
             best = c;
             bestOff = off;
