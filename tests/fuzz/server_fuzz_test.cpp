@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <pugixml.hpp>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "fuzz/hostile_text.h"
@@ -91,7 +93,8 @@ int connectTo(int port) {
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        ADD_FAILURE() << "cannot connect to the server on port " << port << ": " << std::strerror(errno);
     timeval tv{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     return fd;
