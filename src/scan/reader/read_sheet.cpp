@@ -7,6 +7,7 @@
 #include "scan/reader/darkness.h"
 #include "scan/reader/even_light.h"
 #include "scan/reader/guard.h"
+#include "scan/reader/mark_completion.h"
 #include "scan/reader/reading_guard.h"
 #include "scan/reader/registration.h"
 
@@ -167,11 +168,18 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
     return ReadCorrected(rgbaFrame, TransformRawMatrix(rgbaFrame, corners), corners, options);
 }
 
+std::vector<cv::Point2d> FindMarks(const cv::Mat& picture, const ReadOptions& options, MarkSearchBuffers& search) {
+    std::vector<cv::Point2d> marks = FindNestedSquares(picture, options.c1, options.c2, options.b, &search);
+    if (options.guard && options.completeMarks) marks = CompleteMarks(marks, search);
+    return marks;
+}
+
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
-    if (!rgbaFrame.empty())
-        marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
-                                  options.buffers != nullptr ? &options.buffers->marks : nullptr);
+    if (!rgbaFrame.empty()) {
+        MarkSearchBuffers fresh;
+        marks = FindMarks(rgbaFrame, options, options.buffers != nullptr ? options.buffers->marks : fresh);
+    }
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }
 
