@@ -147,7 +147,8 @@ namespace {
 
 // Sheets far from the camera (corner marks about 25 px at 1280 x 720) under hard
 // light: the first try loses a mark to blur, the ladder's sharpened rung finds all
-// five, and what it reads is the truth.
+// five, and what it reads is the truth. (Taking the blurred mark as the dark square
+// it still is reads some of them at once: mark_completion_test.cpp.)
 TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
     const struct {
         int layout;
@@ -161,6 +162,7 @@ TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
                                                  *form::PhotoSettingsForLevel("small"), 1, c.seed)[0];
         ReadOptions options;
         options.key = std::string(layout.capacity, 'A');
+        options.completeMarks = false;
         const std::string row = "seed " + std::to_string(c.seed);
         EXPECT_FALSE(ReadSheet(shot.rgba, options).read) << row << ": the first try reads it already";
         const StillReading still = ReadStill(shot.rgba, options);

@@ -22,8 +22,15 @@ TEST(DroppedFrames, TheReasonSaysWhichFrameTheGuardDroppedAndWhy) {
     if (!fs::exists(tool)) GTEST_SKIP() << "zenvor-scan is not built";
     const fs::path video = fs::temp_directory_path() / ("zenvor-dropped-" + std::to_string(::getpid()) + ".avi");
     // The rules take the paper's outline for the broken corner mark; the guard sees
-    // that the warped sheet is no sheet.
-    const cv::Mat rgba = zenvor::scan::testing::DrawSheetOnTable({});
+    // that the warped sheet is no sheet. An ink bar on the broken mark makes it an
+    // oblong, so that it cannot stand in for the outline as a dark square either.
+    namespace testing = zenvor::scan::testing;
+    const testing::TableScene scene;
+    cv::Mat rgba = testing::DrawSheetOnTable(scene);
+    const cv::Point2d corner = testing::TableSceneToFrame(scene, {zenvor::scan::kSheetWidth, zenvor::scan::kWarpHeight});
+    const double half = 12 * scene.sheet.scale;
+    cv::rectangle(rgba, cv::Point(corner + cv::Point2d(half - 2, -half / 2)),
+                  cv::Point(corner + cv::Point2d(2.5 * half, half / 2)), testing::kInk, cv::FILLED);
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
     {

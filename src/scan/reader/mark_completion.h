@@ -3,7 +3,7 @@
 // from the camera, or smeared by a shaking hand, the light ring of a mark a few pixels
 // wide blurs into its frame and centre: its edge lines no longer nest five deep, yet
 // the mark still stands as a dark square of its fellows' size. When the search found
-// at least two marks but no five that make a sheet, every dark square of the found
+// two to five marks but no five that make a sheet, every dark square of the found
 // marks' size and proportions is a candidate too, and the five (at least two of them
 // found by their nesting) whose geometry is the printed form's are taken: four corners
 // spanning the sheet's proportions, the fifth where the orientation mark belongs, all
@@ -42,7 +42,8 @@ std::vector<MarkCandidate> MarkCandidates(const MarkSearchBuffers& search,
                                           const MarkCompletionOptions& options = {});
 
 // `found` (FindNestedSquares' result on the picture `search` holds) unchanged when it is
-// five that make a sheet, or when no other five do; otherwise the one five of the
+// five that make a sheet, fewer than two or more than five, or when no other five do
+// (or two differing fives do); otherwise the one five of the
 // candidates that make a sheet, by y.
 std::vector<cv::Point2d> CompleteMarks(const std::vector<cv::Point2d>& found,
                                        const MarkSearchBuffers& search,
