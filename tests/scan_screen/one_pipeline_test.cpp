@@ -9,6 +9,7 @@
 
 #include "form/filled_form.h"
 #include "form/photo.h"
+#include "scan/screen/review_text.h"
 #include "scan/screen/screen_reading.h"
 #include "scan_screen/scan_fixture.h"
 
@@ -70,7 +71,7 @@ TEST(OnePipeline, TheScreenGradesEveryFrameAsReadSheetReadsIt) {
             EXPECT_EQ(scan.bos, r.answers.bos) << row;
             EXPECT_EQ(scan.net, r.answers.net) << row;
             EXPECT_EQ(scan.puan, r.answers.puan) << row;
-            EXPECT_EQ(scan.incelemeText->text.empty(), r.review.review.empty()) << row;
+            EXPECT_EQ(scan.incelemeText->text, ReviewText(r.review)) << row;
             if (f.name == "pure white paper") {
                 EXPECT_EQ(r.code, guard ? "00000" : "11111") << row << ": white is paper only with the guard";
             }

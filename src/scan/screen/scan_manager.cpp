@@ -9,6 +9,7 @@
 #include "scan/reader/readers.h"
 #include "scan/reader/toolkit.h"
 #include "scan/screen/number_text.h"
+#include "scan/screen/review_text.h"
 #include "state/mydata.h"
 #include "state/screen_texts.h"
 #include "state/settings.h"
@@ -247,12 +248,12 @@ void ScanManager::ShowReading(const SheetReading& r) {
 }
 
 void ScanManager::ShowReview(const Layout& layout, const SheetReview& review) {
-    if (review.review.empty()) return;
+    incelemeText->text = ReviewText(review);
+    if (incelemeText->text.empty()) return;
     DrawReviewMarks(transformedMat, layout, review);
-    std::string which;
-    for (int q : review.review) which += (which.empty() ? "" : ", ") + std::to_string(q);
-    incelemeText->text = "İncelenecek soru: " + std::to_string(review.review.size()) + " (" + which + ")";
-    log().info("review: " + which);
+    std::string line = incelemeText->text;
+    for (char& c : line) c = c == '\n' ? ';' : c;
+    log().info("review: " + line);
 }
 
 void ScanManager::ShowCounts() {

@@ -92,7 +92,7 @@ public:
     Label* testadi;
     Label* testsonuc;
     Label* ogrencino;
-    Label* incelemeText;  // how many questions want a look, and which
+    Label* incelemeText;  // where to look: the questions, number columns and code cells in doubt
     Group* sonucPanel;
     Button* gonderButton = nullptr;  // offered only for a graded sheet
     Button* qrOkuButton = nullptr;   // offered in its place when there is no test
@@ -145,8 +145,8 @@ private:
     // The counts of a graded sheet, or what was read and that no test is chosen.
     void ShowCounts();
 
-    // The review list of the sheet just read, circled on the result picture and
-    // counted in `incelemeText`.
+    // The review lists of the sheet just read (questions, number columns, code cells),
+    // marked on the result picture and named in `incelemeText`.
     void ShowReview(const Layout& layout, const SheetReview& review);
 
     // The application's outbox (outbox_screen.cpp), drained by the frame loop on

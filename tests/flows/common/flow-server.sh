@@ -28,8 +28,12 @@ flow_account() {  # flow_account USER: the password the server printed for USER
   sed -n "s/.*user name \"$1\", password \"\\([^\"]*\\)\".*/\\1/p" "$WORK/server.out" | head -1
 }
 
-# A filled 20-question sheet (student number 12345) as camera photos in $WORK/sheet.
+# A filled 20-question sheet (student number 12345) as camera photos in $WORK/sheet,
+# and the same sheet under a lamp in $WORK/glare-sheet: seed 22 puts the glare's white
+# core over the top of the number's third column, and nowhere over the answers.
 make_flow_sheet() {
   "$BIN/zenvor-form" photo --layout 20 --answers "ADBECBECADCADBEDBECA" --number 12345 --level clean \
     --frames 3 --out "$WORK/sheet" >/dev/null
+  "$BIN/zenvor-form" photo --layout 20 --answers "ADBECBECADCADBEDBECA" --number 12345 --level glare \
+    --seed 22 --frames 3 --out "$WORK/glare-sheet" >/dev/null
 }
