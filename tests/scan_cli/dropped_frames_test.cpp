@@ -24,13 +24,9 @@ TEST(DroppedFrames, TheReasonSaysWhichFrameTheGuardDroppedAndWhy) {
     // The rules take the paper's outline for the broken corner mark; the guard sees
     // that the warped sheet is no sheet. An ink bar on the broken mark makes it an
     // oblong, so that it cannot stand in for the outline as a dark square either.
-    namespace testing = zenvor::scan::testing;
-    const testing::TableScene scene;
-    cv::Mat rgba = testing::DrawSheetOnTable(scene);
-    const cv::Point2d corner = testing::TableSceneToFrame(scene, {zenvor::scan::kSheetWidth, zenvor::scan::kWarpHeight});
-    const double half = 12 * scene.sheet.scale;
-    cv::rectangle(rgba, cv::Point(corner + cv::Point2d(half - 2, -half / 2)),
-                  cv::Point(corner + cv::Point2d(2.5 * half, half / 2)), testing::kInk, cv::FILLED);
+    zenvor::scan::testing::TableScene scene;
+    scene.oblongMark = true;
+    const cv::Mat rgba = zenvor::scan::testing::DrawSheetOnTable(scene);
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
     {

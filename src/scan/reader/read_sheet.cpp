@@ -10,6 +10,7 @@
 #include "scan/reader/mark_completion.h"
 #include "scan/reader/reading_guard.h"
 #include "scan/reader/registration.h"
+#include "scan/reader/sampling.h"
 
 namespace zenvor::scan {
 
@@ -50,6 +51,17 @@ struct Prepared {
     const Layout* layout = nullptr;
 };
 
+// Code cells read empty whose ink the sheet still shows (reading_guard.h) are read
+// filled, when the code then names a layout; their dots turn to a filled cell's colour.
+void TakeDarkCells(Prepared& p) {
+    const std::string dark = CodeWithDarkCells(p.code, p.clean);
+    if (dark == p.code || LayoutForCode(dark) == nullptr) return;
+    for (size_t i = 0; i < dark.size() && i < kCodeCells.size(); ++i)
+        if (dark[i] != p.code[i])
+            detail::DrawDot(p.corrected, {kCodeCells[i][0], kCodeCells[i][1]}, cv::Scalar(0, 0, 255, 255), 6);
+    p.code = dark;
+}
+
 Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& work) {
     Prepared p;
     p.corrected = std::move(corrected);
@@ -61,6 +73,7 @@ Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& wor
     if (options.whiteIsPaper) cv::min(p.marked, cv::Scalar::all(254), p.marked);
     vThres2(p.marked);
     p.code = ReadFormCode(p.marked, p.corrected);
+    if (options.fromDarkness) TakeDarkCells(p);
     p.layout = LayoutForCode(p.code);
     return p;
 }
