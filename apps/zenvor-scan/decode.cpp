@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "orientation.h"
 #include "pages.h"
 #include "picture_size.h"
 
@@ -72,20 +73,6 @@ int exifOrientation(const jpeg_saved_marker_ptr markers) {
         }
     }
     return 1;
-}
-
-cv::Mat turnUpright(cv::Mat rgb, int orientation) {  // any channel count
-    cv::Mat out;
-    switch (orientation) {
-        case 2: cv::flip(rgb, out, 1); return out;
-        case 3: cv::rotate(rgb, out, cv::ROTATE_180); return out;
-        case 4: cv::flip(rgb, out, 0); return out;
-        case 5: cv::transpose(rgb, out); return out;
-        case 6: cv::rotate(rgb, out, cv::ROTATE_90_CLOCKWISE); return out;
-        case 7: cv::transpose(rgb, out); cv::rotate(out, out, cv::ROTATE_180); return out;
-        case 8: cv::rotate(rgb, out, cv::ROTATE_90_COUNTERCLOCKWISE); return out;
-        default: return rgb;
-    }
 }
 
 // Kept apart from anything with a destructor: longjmp skips them.
@@ -189,7 +176,7 @@ Decoded decodeJpeg(const std::vector<unsigned char>& bytes, int longSide, int re
         out.reduction = 1;
         return out;
     }
-    out.rgba = turnUpright(std::move(rgba), orientation);
+    out.rgba = TurnUpright(std::move(rgba), orientation);
     return out;
 }
 

@@ -83,7 +83,7 @@ bool IsImageFile(const std::string& path) {
 bool IsTiffFile(const std::string& path) { return hasExtension(path, {".tif", ".tiff"}); }
 bool IsPdfFile(const std::string& path) { return hasExtension(path, {".pdf"}); }
 bool IsVideoFile(const std::string& path) {
-    return hasExtension(path, {".avi", ".mp4", ".mkv", ".mov", ".webm", ".m4v", ".mjpeg", ".mpg"});
+    return hasExtension(path, {".avi", ".mp4", ".mkv", ".mov", ".webm", ".m4v", ".mjpeg", ".mpg", ".mpeg", ".y4m"});
 }
 
 ExpandedInputs ExpandInputs(const std::vector<std::string>& names) {

@@ -26,6 +26,7 @@
 #include "scan_input.h"
 #include "summary.h"
 #include "upload.h"
+#include "video_source.h"
 
 using namespace zenvor::cli;
 
@@ -54,9 +55,11 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
-    // OpenCV would print its decoders' complaints on the terminal; each input's own
-    // reason says what went wrong instead.
-    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+    // OpenCV would print its decoders' and video backends' complaints on the terminal,
+    // errors among them for every video it cannot open; each input's own reason says
+    // what went wrong instead.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    SetUpVideoLibraries();
     ScanArgs args;
     CLI::App app{kScanHelp};
     AddVersionFlag(app, kTool);

@@ -60,19 +60,19 @@ std::optional<PictureSize> webpSize(const std::vector<unsigned char>& b) {
 
 }  // namespace
 
-std::optional<std::string> PictureSizeRefusal(PictureSize size) {
+std::optional<std::string> PictureSizeRefusal(PictureSize size, const std::string& subject) {
     const double w = size.width, h = size.height;
     if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0)) return "the picture has no size";
     const std::string shown = whole(w) + " x " + whole(h) + " pixels";
     if (w * h > kMaxPicturePixels)
-        return "the picture is " + shown + ", larger than the " + whole(kMaxPicturePixels / 1e6) +
+        return subject + " " + shown + ", larger than the " + whole(kMaxPicturePixels / 1e6) +
                " megapixels this tool reads";
     return std::nullopt;
 }
 
-std::optional<std::string> TooSmallToRead(PictureSize size) {
+std::optional<std::string> TooSmallToRead(PictureSize size, const std::string& subject) {
     if (size.width >= kMinPictureSide && size.height >= kMinPictureSide) return std::nullopt;
-    return "the picture is " + whole(size.width) + " x " + whole(size.height) +
+    return subject + " " + whole(size.width) + " x " + whole(size.height) +
            " pixels, too small to hold a form, which needs " + whole(kMinPictureSide) + " on each side";
 }
 

@@ -23,11 +23,11 @@ struct PictureSize {
 };
 
 // Why a picture of this size is not decoded (too large, or no size at all); nothing
-// when it is.
-std::optional<std::string> PictureSizeRefusal(PictureSize size);
+// when it is. `subject` starts the sentence: "the picture is 60000 x 60000 pixels, ...".
+std::optional<std::string> PictureSizeRefusal(PictureSize size, const std::string& subject = "the picture is");
 
 // Why a decoded picture of this size is not read: too small to hold a form.
-std::optional<std::string> TooSmallToRead(PictureSize size);
+std::optional<std::string> TooSmallToRead(PictureSize size, const std::string& subject = "the picture is");
 
 // The size a BMP, PNM (P1 to P6) or WebP header declares; nothing when `bytes` start
 // with none of these or the header is cut short.

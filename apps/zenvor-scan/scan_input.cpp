@@ -1,6 +1,8 @@
 #include "scan_input.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -8,6 +10,7 @@
 
 #include "decode.h"
 #include "picture_size.h"
+#include "video_source.h"
 #include "scan/reader/still.h"
 
 namespace zenvor::cli {
@@ -46,11 +49,30 @@ ScanOutcome checkedAgainstKey(ScanOutcome out, const std::string& key) {
     return out;
 }
 
-ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
-                       const ScanOptions& options) {
+// Why reading stopped at frame `index` without an agreed reading.
+std::string whyNoReading(const ScanOptions& options, long index, bool readOnce, const std::string& dropped) {
+    std::string why = readOnce ? "no " + std::to_string(options.agreement.frames) + " frames within " +
+                                     std::to_string(options.agreement.within) + " read alike in " +
+                                     std::to_string(index) + " frames"
+                               : "no frame with five upright marks in " + std::to_string(index) + " frames";
+    if (!dropped.empty()) why += "; last " + dropped;
+    return why;
+}
+
+// A file that ends well before the frames its header declares was cut short or damaged
+// (a container's count may be an estimate from its length, so a few frames are let go).
+std::optional<std::string> endedEarly(long read, long declared) {
+    if (declared <= 0 || read >= declared - std::max(2L, declared / 20)) return std::nullopt;
+    return "the video ends after " + std::to_string(read) + " of the " + std::to_string(declared) +
+           " frames it declares: it is cut short or damaged";
+}
+
+ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input, const ScanOptions& options,
+                       long declaredFrames) {
     ScanOutcome out;
     out.stream = true;
     using clock = std::chrono::steady_clock;
+    const bool camera = input.kind == Input::Kind::Camera;
     const auto deadline =
         clock::now() + std::chrono::duration_cast<clock::duration>(
                            std::chrono::duration<double>(options.cameraSeconds));
@@ -60,11 +82,27 @@ ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
     scan::FrameAgreement agreement(options.agreement);
     bool readOnce = false;  // some frame read, but no reading was agreed
     for (; options.maxFrames == 0 || index < options.maxFrames; ++index) {
-        if (input.kind == Input::Kind::Camera && clock::now() > deadline) {
+        if (camera && clock::now() > deadline) {
             out.reason = "no sheet within the time limit";
             return out;
         }
-        if (!capture.read(frame) || frame.empty()) break;
+        if (!capture.read(frame) || frame.empty()) {
+            if (camera) {
+                out.reason = "the camera stopped giving pictures after " + std::to_string(index) + " frames";
+                return out;
+            }
+            if (auto early = endedEarly(index, declaredFrames)) out.warnings.push_back(*early);
+            if (index == 0) {
+                out.reason = "no frame of the video can be decoded";
+                return out;
+            }
+            break;
+        }
+        // Frames may change size within a stream: each is checked before it is read.
+        if (auto why = FrameSizeRefusal(frame.cols, frame.rows)) {
+            out.reason = "frame " + std::to_string(index) + ": " + *why;
+            return out;
+        }
         scan::SheetReading reading = scan::ReadSheet(ToRgba(frame), options.read);
         const scan::ReadError error = reading.error;
         readOnce = readOnce || reading.read;
@@ -76,12 +114,7 @@ ScanOutcome scanStream(cv::VideoCapture& capture, const Input& input,
         if (scan::IsGuardFailure(error.kind))
             dropped = "frame " + std::to_string(index) + " dropped by the " + error.detail;
     }
-    out.reason = readOnce ? "no " + std::to_string(options.agreement.frames) +
-                                " frames within " + std::to_string(options.agreement.within) +
-                                " read alike in " + std::to_string(index) + " frames"
-                          : "no frame with five upright marks in " + std::to_string(index) +
-                                " frames";
-    if (!dropped.empty()) out.reason += "; last " + dropped;
+    out.reason = whyNoReading(options, index, readOnce, dropped);
     return out;
 }
 
@@ -89,16 +122,14 @@ ScanOutcome scanInput(const Input& input, const ScanOptions& options) {
     if (input.kind != Input::Kind::Video && input.kind != Input::Kind::Camera)
         return checkedAgainstKey(scanStill(input, options), options.read.key);
     cv::VideoCapture capture;
-    const bool opened = input.kind == Input::Kind::Camera ? capture.open(input.device)
-                                                          : capture.open(input.path);
-    if (!opened) {
+    const VideoOpened opened = OpenVideo(input, capture);
+    if (!opened.error.empty()) {
         ScanOutcome out;
         out.stream = true;
-        out.reason = input.kind == Input::Kind::Camera ? "cannot open camera"
-                                                       : "cannot open video";
+        out.reason = opened.error;
         return out;
     }
-    return checkedAgainstKey(scanStream(capture, input, options), options.read.key);
+    return checkedAgainstKey(scanStream(capture, input, options, opened.declaredFrames), options.read.key);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include "orientation.h"
 #include "pages.h"
 #include "picture_size.h"
 
@@ -100,7 +101,24 @@ std::string firstOr(const std::vector<std::string>& texts, const std::string& ot
     return texts.empty() ? otherwise : otherwise + ": " + texts.front();
 }
 
-// The current directory's picture, its size checked first.
+// The page's Orientation tag, 1 (upright) when it has none or one out of range.
+int orientationOf(TIFF* tif) {
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation);
+    return orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT ? orientation
+                                                                                   : ORIENTATION_TOPLEFT;
+}
+
+// The orientation to ask libtiff's raster for. It turns 1 to 4 upright itself, but
+// takes 5 to 8 (rows and columns swapped) for 1 to 4 and only mirrors them; asked for
+// that same mirror, it hands the rows over as stored, and they are turned here.
+std::uint16_t rasterOrientation(int orientation) {
+    return static_cast<std::uint16_t>(orientation >= ORIENTATION_LEFTTOP ? orientation - 4
+                                                                         : ORIENTATION_TOPLEFT);
+}
+
+// The current directory's picture, its size checked first, turned as its
+// Orientation tag says.
 Decoded decodeCurrent(TIFF* tif, Complaints& complaints, int page) {
     Decoded out;
     std::uint32_t w = 0, h = 0;
@@ -113,12 +131,14 @@ Decoded decodeCurrent(TIFF* tif, Complaints& complaints, int page) {
     cv::Mat rgba(static_cast<int>(h), static_cast<int>(w), CV_8UC4);
     // The raster's 32-bit words hold R, G, B, A from the lowest byte up, which is RGBA
     // in memory on the little-endian machines this runs on.
+    const int orientation = orientationOf(tif);
     if (!TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<std::uint32_t*>(rgba.data),
-                                   ORIENTATION_TOPLEFT, 0)) {
+                                   rasterOrientation(orientation), 0)) {
         out.error = firstOr(complaints.errors, "cannot decode page " + std::to_string(page));
         return out;
     }
-    out.rgba = std::move(rgba);
+    out.rgba = orientation >= ORIENTATION_LEFTTOP ? TurnUpright(std::move(rgba), orientation)
+                                                  : std::move(rgba);
     return out;
 }
 

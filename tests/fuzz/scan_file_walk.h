@@ -8,17 +8,23 @@
 #include <string>
 #include <string_view>
 
+#include <opencv2/core/utils/logger.hpp>
+
 #include "inputs.h"
 #include "scan_input.h"
+#include "video_source.h"
 
 namespace zenvor::fuzz {
 
-// A PDF or a TIFF by its first bytes, so that its pages are counted; anything else
-// goes to the picture decoders, which tell the formats apart by their bytes.
+// A PDF or a TIFF by its first bytes, so that its pages are counted, and a video so
+// that it is read frame by frame; anything else goes to the picture decoders, which
+// tell the formats apart by their bytes.
 inline std::string ExtensionFor(std::string_view bytes) {
     if (bytes.starts_with("%PDF")) return ".pdf";
     if (bytes.starts_with(std::string_view("II*\0", 4)) || bytes.starts_with(std::string_view("MM\0*", 4)))
         return ".tif";
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "AVI ") return ".avi";  // not WebP
+    if (bytes.starts_with("YUV4MPEG2")) return ".y4m";
     return ".picture";
 }
 
@@ -44,6 +50,9 @@ inline ScanWalk ScanOneFile(std::string_view bytes, const std::filesystem::path&
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
+    // As the tool runs: the libraries' complaints off the terminal.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    cli::SetUpVideoLibraries();
     cli::ScanOptions options;
     options.read.key = "ABCDEABCDEABCDEABCDE";
     options.read.readAllWithoutKey = true;

@@ -1,5 +1,6 @@
 #include "scan_cli/hostile_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -163,6 +164,40 @@ Bytes PdfWithPage(double widthPoints, double heightPoints) {
     pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return Bytes(pdf.begin(), pdf.end());
+}
+
+Bytes Y4mDeclaring(const std::string& sizeFields, std::size_t frameBytes) {
+    const std::string header = "YUV4MPEG2 " + sizeFields + " F30:1 Ip A1:1 C420jpeg\nFRAME\n";
+    Bytes out(header.begin(), header.end());
+    out.resize(out.size() + frameBytes, 128);
+    return out;
+}
+
+Bytes WithJpegFramesDeclaring(Bytes video, std::uint16_t width, std::uint16_t height) {
+    int frames = 0;
+    for (std::size_t at = 0; at + 9 < video.size(); ++at) {
+        if (video[at] != 0xFF || video[at + 1] != 0xC0) continue;  // SOF0: length, precision, height, width
+        video[at + 5] = static_cast<unsigned char>(height >> 8), video[at + 6] = static_cast<unsigned char>(height);
+        video[at + 7] = static_cast<unsigned char>(width >> 8), video[at + 8] = static_cast<unsigned char>(width);
+        ++frames;
+    }
+    if (frames == 0) throw std::runtime_error("no JPEG frame in the video");
+    return video;
+}
+
+Bytes WithFourcc(Bytes video, const std::string& from, const std::string& to) {
+    for (auto at = video.begin(); (at = std::search(at, video.end(), from.begin(), from.end())) != video.end();)
+        at = std::copy(to.begin(), to.end(), at);
+    return video;
+}
+
+Bytes Damaged(Bytes bytes, std::size_t from, std::size_t count) {
+    std::uint32_t state = 2463534242u;
+    for (std::size_t i = from; i < std::min(bytes.size(), from + count); ++i) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        bytes[i] = static_cast<unsigned char>(state);
+    }
+    return bytes;
 }
 
 void Write(const std::string& path, const Bytes& bytes) {

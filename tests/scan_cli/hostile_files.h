@@ -23,6 +23,16 @@ Bytes LoopingTiff();
 // One page of this many points (1/72 inch) on each side.
 Bytes PdfWithPage(double widthPoints, double heightPoints);
 
+// Videos. A Y4M header declaring frames of this size, and `frameBytes` of grey after
+// one FRAME marker (a real frame when it is width x height x 1.5).
+Bytes Y4mDeclaring(const std::string& sizeFields, std::size_t frameBytes);
+// An MJPG AVI (`video`, as written by OpenCV) whose every JPEG frame declares this size.
+Bytes WithJpegFramesDeclaring(Bytes video, std::uint16_t width, std::uint16_t height);
+// `video` with every `from` code (a four-letter codec name) replaced by `to`.
+Bytes WithFourcc(Bytes video, const std::string& from, const std::string& to);
+// `bytes` with `count` bytes from `from` on overwritten by a fixed pseudo-random pattern.
+Bytes Damaged(Bytes bytes, std::size_t from, std::size_t count);
+
 void Write(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 
