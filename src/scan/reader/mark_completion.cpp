@@ -161,12 +161,16 @@ std::vector<MarkCandidate> MarkCandidates(const MarkSearchBuffers& search,
     return pool;
 }
 
+bool MarksMakeASheet(const std::vector<cv::Point2d>& marks) {
+    return marks.size() == 5 && SheetCornersOf(marks).has_value();
+}
+
 std::vector<cv::Point2d> CompleteMarks(const std::vector<cv::Point2d>& found,
                                        const MarkSearchBuffers& search,
                                        const MarkCompletionOptions& options) {
     // Six or more are a mark doubled (a reflection): no five of them are chosen.
     if (static_cast<int>(found.size()) < options.leastNested || found.size() > 5) return found;
-    if (found.size() == 5 && SheetCornersOf(found)) return found;
+    if (MarksMakeASheet(found)) return found;
     const std::vector<MarkCandidate> pool = MarkCandidates(search, options);
     const int n = static_cast<int>(pool.size());
     if (n < 5) return found;

@@ -41,6 +41,10 @@ struct MarkCandidate {
 std::vector<MarkCandidate> MarkCandidates(const MarkSearchBuffers& search,
                                           const MarkCompletionOptions& options = {});
 
+// Five marks whose geometry is a sheet's, as the reader orders them (the rules' ordering,
+// or a sheet's in perspective) and the guard's geometry tests judge them.
+bool MarksMakeASheet(const std::vector<cv::Point2d>& marks);
+
 // `found` (FindNestedSquares' result on the picture `search` holds) unchanged when it is
 // five that make a sheet, fewer than two or more than five, or when no other five do
 // (or two differing fives do); otherwise the one five of the

@@ -145,7 +145,8 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     }
     WashedOut washed;
     if (options.guard) {
-        ReadingVerdict verdict = JudgeReading(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr);
+        ReadingVerdict verdict = JudgeReading(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr,
+                                              dark ? &dark->levels : nullptr);
         if (verdict.refusal) {
             SheetReading dropped;
             dropped.error = {ReadFailure::Distrusted, std::move(*verdict.refusal)};
@@ -190,8 +191,15 @@ std::vector<cv::Point2d> FindMarks(const cv::Mat& picture, const ReadOptions& op
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
     if (!rgbaFrame.empty()) {
+        ReadBuffers* work = options.buffers;
+        std::optional<std::vector<cv::Point2d>> coarse;
+        if (options.coarseFirst)
+            coarse = FindMarksCoarseFirst(rgbaFrame, options.c1, options.c2, options.b,
+                                          work != nullptr ? &work->coarse : nullptr);
+        // Five seen on the copy that make no sheet are searched for whole, to be completed.
+        if (coarse && options.guard && options.completeMarks && !MarksMakeASheet(*coarse)) coarse.reset();
         MarkSearchBuffers fresh;
-        marks = FindMarks(rgbaFrame, options, options.buffers != nullptr ? options.buffers->marks : fresh);
+        marks = coarse ? std::move(*coarse) : FindMarks(rgbaFrame, options, work != nullptr ? work->marks : fresh);
     }
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }
