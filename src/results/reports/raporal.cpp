@@ -104,7 +104,7 @@ Routine raporal::WaitForRequest(HttpRequest get, Kind kind) {
     const HttpResponse response = co_await request(services().http, get);
     if (kind == Kind::List) listOut_ = false;
     if (!RequestSucceeded(response))
-        onFailure(response.error);
+        onFailure(response.error, kind);
     else if (kind == Kind::Export)
         onExportAsked();
     else
@@ -142,12 +142,13 @@ void raporal::onExportAsked() {
     showStatus(std::string(kStatusExportAsked));
 }
 
-void raporal::onFailure(const std::string& error) {
+void raporal::onFailure(const std::string& error, Kind kind) {
     imgWait->opacity = 0;
     panel->hide();
     pdfbtn->blocksInput = true;
     log().error("hat : " + error);
-    showStatus(std::string(kStatusFailed));
+    const std::string_view what = kind == Kind::List ? kListFailed : kind == Kind::Export ? kExportFailed : kDeleteFailed;
+    showStatus(std::string(kStatusFailed) + "\n" + std::string(what));
 }
 
 void raporal::InitializeList() {
