@@ -95,7 +95,8 @@ TEST(ServerAbuse, TheDatabaseFileIsReadableByItsOwnerAlone) {
         const std::string path = tempPath(row.existsAs0644 ? "old" : "new");
         std::filesystem::remove(path);
         if (row.existsAs0644) {
-            std::ofstream{path};
+            std::ofstream created(path);
+            created.close();
             ::chmod(path.c_str(), 0644);
         }
         {
