@@ -4,8 +4,8 @@
 // wide blurs into its frame and centre: its edge lines no longer nest five deep, yet
 // the mark still stands as a dark square of its fellows' size. When the search found
 // two to five marks but no five that make a sheet, every dark square of the found
-// marks' size and proportions is a candidate too, and the five (at least two of them
-// found by their nesting) whose geometry is the printed form's are taken: four corners
+// marks' size and proportions is a candidate too, and the five that hold the found
+// marks (of five found, all but one) and whose geometry is the printed form's are taken: four corners
 // spanning the sheet's proportions, the fifth where the orientation mark belongs, all
 // five one printed size. A choice that is not the only one is no choice: the marks the
 // search found are kept, and the frame is refused as before.
