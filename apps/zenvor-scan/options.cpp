@@ -5,6 +5,7 @@
 #include "cli_usage.h"
 #include "picture_size.h"
 #include "scan/reader/answer_key.h"
+#include "text/shown.h"
 
 namespace zenvor::cli {
 
@@ -81,7 +82,7 @@ std::optional<Refusal> FinishScanArgs(ScanArgs& args) {
     args.scan.read.fromDarkness = !args.exact;
     args.scan.read.readAllWithoutKey = true;
     const scan::KeyCheck key = scan::CheckAnswerKey(args.scan.read.key, scan::LargestCapacity());
-    if (!key.error.empty()) return Refusal{"--key " + args.scan.read.key + ": " + key.error};
+    if (!key.error.empty()) return Refusal{"--key " + text::ShownOnTerminal(args.scan.read.key) + ": " + key.error};
     args.scan.read.key = key.key;
     if (static_cast<int>(args.scan.read.b) % 2 == 0)
         return Refusal{"--blur " + ShownNumber(args.scan.read.b) +
