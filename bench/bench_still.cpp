@@ -9,11 +9,13 @@
 // on one core: ours, floor, ours over floor, and the kernel's page faults a photo;
 // then Google Benchmark timings of a photo.
 //
-//   bench_still [--sheets=N] [--levels=a,b] [--photos=N] [--no-table] [benchmark flags]
+//   bench_still [--sheets=N] [--levels=a,b] [--photos=N] [--sizes=WxH,..] [--no-table]
+//               [benchmark flags]
 //
 // N photos per layout and level (default 60), one frame per sheet, A4 and A5 taking
 // turns, random students with the level's pencil (faint, erased marks), fixed seeds;
-// --levels names the simulator levels to tabulate (default all).
+// --levels names the simulator levels to tabulate (default all), --sizes the JPEG
+// photos' sizes (default 1280x720,4032x3024,3024x4032).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -229,12 +231,12 @@ bool Right(const scan::SheetReading& r, const form::FrameTruth& truth) {
     return r.read && r.code == truth.code && r.answers.answers == truth.answers && r.numberText == truth.number;
 }
 
-void PrintJpegTable(int count) {
+void PrintJpegTable(int count, const std::vector<cv::Size>& sizes) {
     std::printf("\nJPEG photos of the normal level, %d a size, one core: read as zenvor-scan reads "
                 "them against only decoding them so (the floor)\n", count);
     std::printf("%-10s %-6s %-14s %9s %9s %7s %12s %12s   %s\n", "size", "decode", "right/mis/none", "ours ms",
                 "floor ms", "ratio", "faults ours", "faults floor", "decoded whole: ms, right");
-    for (const cv::Size size : {cv::Size(1280, 720), cv::Size(4032, 3024), cv::Size(3024, 4032)}) {
+    for (const cv::Size size : sizes) {
         const std::vector<JpegPhoto> photos = MakeJpegs(size, count);
         cv::setNumThreads(1);
         Tally tally;
@@ -352,6 +354,20 @@ void Register() {
         }
 }
 
+// "1280x720,4032x3024": the sizes named; malformed entries are left out.
+std::vector<cv::Size> ParseSizes(const char* list) {
+    std::vector<cv::Size> sizes;
+    for (const char* p = list; *p != 0;) {
+        int width = 0, height = 0, used = 0;
+        if (std::sscanf(p, "%dx%d%n", &width, &height, &used) == 2 && width > 0 && height > 0)
+            sizes.emplace_back(width, height);
+        const char* comma = std::strchr(p, ',');
+        if (comma == nullptr) break;
+        p = comma + 1;
+    }
+    return sizes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -359,6 +375,7 @@ int main(int argc, char** argv) {
     int jpegs = 24;
     bool table = true;
     std::string levels;  // ",a,b," or empty for every level
+    std::vector<cv::Size> sizes = {cv::Size(1280, 720), cv::Size(4032, 3024), cv::Size(3024, 4032)};
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sheets=", 9) == 0)
@@ -367,6 +384,8 @@ int main(int argc, char** argv) {
             levels = "," + std::string(argv[i] + 9) + ",";
         else if (std::strncmp(argv[i], "--photos=", 9) == 0)
             jpegs = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::strncmp(argv[i], "--sizes=", 8) == 0)
+            sizes = ParseSizes(argv[i] + 8);
         else if (std::strcmp(argv[i], "--no-table") == 0)
             table = false;
         else
@@ -374,7 +393,7 @@ int main(int argc, char** argv) {
     }
     if (table) {
         PrintTable(sheets, levels);
-        PrintJpegTable(jpegs);
+        PrintJpegTable(jpegs, sizes);
     }
     int restCount = static_cast<int>(rest.size());
     Register();

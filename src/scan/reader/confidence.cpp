@@ -1,6 +1,7 @@
 #include "scan/reader/confidence.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
@@ -17,6 +18,21 @@ int InnerRadius(const Layout& layout) {
     return std::max(2, static_cast<int>(0.2 * layout.optionPitch));
 }
 
+// The middle value of a grey box (the upper one of an even count), counted by value:
+// a few thousand pixels take a histogram's pass where sorting them would take ten.
+int MedianOf(const cv::Mat& box) {
+    std::array<int, 256> counts{};
+    for (int y = 0; y < box.rows; ++y) {
+        const uchar* row = box.ptr<uchar>(y);
+        for (int x = 0; x < box.cols; ++x) ++counts[row[x]];
+    }
+    const int rank = static_cast<int>(box.total() / 2);
+    int seen = 0;
+    for (int v = 0; v < 256; ++v)
+        if ((seen += counts[v]) > rank) return v;
+    return 255;
+}
+
 // The paper's level around a question: the median red value over the box of its
 // row, which marks cover only a small part of.
 double RowPaperLevel(const cv::Mat& red, const Layout& layout, int question) {
@@ -25,10 +41,7 @@ double RowPaperLevel(const cv::Mat& red, const Layout& layout, int question) {
     cv::Rect box(a.x - side, a.y - half, e.x - a.x + 2 * side, 2 * half);
     box &= cv::Rect(0, 0, red.cols, red.rows);
     if (box.empty()) return 255;
-    cv::Mat values = red(box).clone().reshape(1, 1);
-    std::nth_element(values.begin<uchar>(), values.begin<uchar>() + values.total() / 2,
-                     values.end<uchar>());
-    return std::max(1.0, static_cast<double>(values.at<uchar>(0, values.total() / 2)));
+    return std::max(1.0, static_cast<double>(MedianOf(red(box))));
 }
 
 cv::Mat RedChannel(const cv::Mat& corrected) {

@@ -20,13 +20,14 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Darkness of every option of the first `questions` questions.
-std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::Mat& corrected, int questions) {
+// Darkness of every option of the first `questions` questions, and the levels it is of.
+std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::Mat& corrected, int questions,
+                                                     std::vector<BubbleLevels>& levels) {
     cv::Mat red;
     cv::extractChannel(corrected, red, 0);
     const int radius = std::max(2, static_cast<int>(kInner * l.optionPitch));
     const int reach = static_cast<int>(kPlace * std::min(l.optionPitch, l.rowPitch));
-    std::vector<std::array<SpotLevels, 5>> levels(questions);
+    levels.assign(questions, {});
     std::vector<double> paper;
     for (int q = 0; q < questions; ++q)
         for (int j = 0; j < 5; ++j) {
@@ -113,7 +114,7 @@ DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
                                const BubbleMarks& painted, const DarknessOptions& o) {
     DarknessReading r;
     const int n = std::min<int>(painted.size(), layout.capacity);
-    const auto darkness = DarknessOfBubbles(layout, corrected, n);
+    const auto darkness = DarknessOfBubbles(layout, corrected, n, r.levels);
     std::vector<double> darkest;
     for (int q = 0; q < n; ++q) {
         const double most = *std::max_element(darkness[q].begin(), darkness[q].end());

@@ -16,6 +16,7 @@
 #include <opencv2/core.hpp>
 
 #include "scan/reader/layout.h"
+#include "scan/reader/spot_levels.h"
 
 namespace zenvor::scan {
 
@@ -38,6 +39,7 @@ struct DarknessReading {
     std::vector<int> flagged;   // 1-based: a smudge read blank, or the rules' blobs overruled
     double firm = 0;            // the sheet's firm darkness (0: no pencil on it)
     double line = 0;            // the line between a mark and a smudge on this sheet
+    std::vector<BubbleLevels> levels;  // per question: the red levels each darkness is of
 };
 
 // `painted` is what the rules read (IsBubbleMarked) per question; `corrected` the

@@ -30,6 +30,7 @@ struct MarkSearchBuffers {
 };
 
 // Centres of every contour with exactly five first-child levels below it, by y.
+// `frame` is RGBA, or grey as the search's first step would make it.
 // `buffers` may be null: fresh ones for this search.
 std::vector<cv::Point2d> FindNestedSquares(const cv::Mat& frame, double cannyThreshold1,
                                            double cannyThreshold2, double blurSizeThreshold,

@@ -131,7 +131,8 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     }
     WashedOut washed;
     if (options.guard) {
-        ReadingVerdict verdict = JudgeReading(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr);
+        ReadingVerdict verdict = JudgeReading(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr,
+                                              dark ? &dark->levels : nullptr);
         if (verdict.refusal) {
             SheetReading dropped;
             dropped.error = {ReadFailure::Distrusted, std::move(*verdict.refusal)};
@@ -169,9 +170,16 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
 
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
-    if (!rgbaFrame.empty())
-        marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
-                                  options.buffers != nullptr ? &options.buffers->marks : nullptr);
+    if (!rgbaFrame.empty()) {
+        ReadBuffers* work = options.buffers;
+        std::optional<std::vector<cv::Point2d>> coarse;
+        if (options.coarseFirst)
+            coarse = FindMarksCoarseFirst(rgbaFrame, options.c1, options.c2, options.b,
+                                          work != nullptr ? &work->coarse : nullptr);
+        marks = coarse ? std::move(*coarse)
+                       : FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
+                                           work != nullptr ? &work->marks : nullptr);
+    }
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }
 

@@ -7,6 +7,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "scan/reader/coarse_marks.h"
 #include "scan/reader/confidence.h"
 #include "scan/reader/darkness.h"
 #include "scan/reader/layout.h"
@@ -20,6 +21,7 @@ namespace zenvor::scan {
 // reading returns is its own. One per thread.
 struct ReadBuffers {
     MarkSearchBuffers marks;
+    CoarseSearchBuffers coarse;  // the search on a half-size copy first (coarse_marks.h)
     cv::Mat marked, clean;  // the sheet binarised, and as warped, before any dot
     cv::Mat rescaled, soft; // a still's rescaled copy and its blur (still.h)
 };
@@ -30,6 +32,9 @@ struct ReadOptions {
     double b = 3;     // blur kernel side before edge detection (odd)
     std::string key;  // answer key, one letter per question; its length is the question count
     int type = 0;     // wrong answers that cancel one correct answer; 0: no penalty
+    // Search the marks on a half-size copy first and measure them on the frame around
+    // where they were seen (coarse_marks.h); the whole frame only when that fails.
+    bool coarseFirst = true;
     bool guard = true;  // drop a frame whose warped geometry is no real sheet's (guard.h)
     // Lower every saturated channel of the sheet to 254 before binarising, so that only
     // painted blobs carry the 255 the mark tests look for. Pure white paper (scans and

@@ -50,6 +50,7 @@ struct Spot {
     bool painted = false;  // what the rules' blobs cover there
     bool bubble = true;  // false for a code cell
     int question = -1;   // 0-based: the question, number column or code cell it belongs to
+    int option = -1;     // 0-based, of a question's bubble
     int column = -1;
     int cell = -1;
     double darkness = 0; // Darkness() there
@@ -124,6 +125,7 @@ std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const c
             for (int j = 0; j < 5; ++j) {
                 add(BubbleCentre(l, q, j), l.optionPitch);
                 spots.back().question = q;
+                spots.back().option = j;
                 if (answers != nullptr && q < static_cast<int>(answers->size()))
                     spots.back().read = (*answers)[q][j];
             }
@@ -148,21 +150,37 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The brightest of the R, G and B values of an RGBA picture (alpha is not looked at).
+int BrightestColour(const cv::Mat& rgba) {
+    cv::Mat rgb;
+    cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
+    double brightest = 0;
+    cv::minMaxLoc(rgb.reshape(1), nullptr, &brightest);
+    return static_cast<int>(brightest);
+}
+
+// Each pixel's brightest channel of R, G and B.
+void TopChannel(const cv::Mat& rgba, cv::Mat& top) {
+    std::vector<cv::Mat> channels;
+    cv::split(rgba, channels);
+    cv::max(cv::max(channels[0], channels[1]), channels[2], top);
+}
+
 // Each spot's darkness against the sheet's usual paper, and its levels in the brightest
 // channel: glare saturates one channel first, and a mark's contrast goes with it.
-void Measure(std::vector<Spot>& spots, const cv::Mat& corrected) {
+void Measure(std::vector<Spot>& spots, const cv::Mat& corrected, const std::vector<BubbleLevels>* measured) {
     cv::Mat red, top;
     cv::extractChannel(corrected, red, 0);
-    std::vector<cv::Mat> channels;
-    cv::split(corrected, channels);
-    cv::max(cv::max(channels[0], channels[1]), channels[2], top);
-    // Most frames have no saturated pixel at all, and so no box of saturated paper.
-    double brightest = 0;
-    cv::minMaxLoc(top, nullptr, &brightest);
+    // Most frames have no saturated pixel at all, and so no box of saturated paper: the
+    // brightest channel's picture is made only for those that do.
+    const int brightest = BrightestColour(corrected);
+    if (brightest >= kSaturated) TopChannel(corrected, top);
     std::vector<SpotLevels> levels;
     std::vector<double> paper, cellPaper;
-    for (Spot& s : spots) {
-        levels.push_back(LevelsAt(red, s.centre, s.radius, s.reach, s.around));
+    for (size_t i = 0; i < spots.size(); ++i) {
+        Spot& s = spots[i];
+        const bool known = measured != nullptr && s.question >= 0 && s.question < static_cast<int>(measured->size());
+        levels.push_back(known ? (*measured)[s.question][s.option] : LevelsAt(red, s.centre, s.radius, s.reach, s.around));
         (s.bubble ? paper : cellPaper).push_back(levels.back().paper);
         if (brightest < kSaturated) continue;
         s.top = Percentile(top, s.around, kPaperPercentile);
@@ -234,8 +252,12 @@ std::optional<std::string> DarknessDisagrees(const std::vector<Spot>& spots) {
 // Every blob the rules painted whose centre lies in a bubble's box, against the places
 // of the bubbles they read.
 bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
-    cv::Mat painted;
-    cv::inRange(marked, cv::Scalar(0, 255, 255, 0), cv::Scalar(255, 255, 255, 255), painted);
+    // G and B both 255: their AND is 255 exactly then.
+    cv::Mat green, blue, painted;
+    cv::extractChannel(marked, green, 1);
+    cv::extractChannel(marked, blue, 2);
+    cv::bitwise_and(green, blue, painted);
+    cv::compare(painted, 255, painted, cv::CMP_EQ);
     cv::Mat places = cv::Mat::zeros(marked.size(), CV_8UC1);
     for (const Spot& s : spots)
         if (s.bubble && (s.read || s.painted)) cv::circle(places, s.centre, s.reach, cv::Scalar(255), cv::FILLED);
@@ -274,10 +296,11 @@ double Darkness(const SpotLevels& levels, double sheetPaper) {
 }
 
 ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
-                            const cv::Mat& marked, const BubbleMarks* answers) {
+                            const cv::Mat& marked, const BubbleMarks* answers,
+                            const std::vector<BubbleLevels>* bubbleLevels) {
     ReadingVerdict v;
     std::vector<Spot> spots = SpotsOf(layout, code, marked, answers);
-    Measure(spots, corrected);
+    Measure(spots, corrected, bubbleLevels);
     if ((v.refusal = JudgeGlare(spots, v.washed))) return v;
     if ((v.refusal = DarknessDisagrees(spots))) return v;
     if (MarkOffTheGrid(spots, marked)) v.refusal = "guard: a mark off the bubble grid";

@@ -21,6 +21,7 @@
 #include <opencv2/core.hpp>
 
 #include "scan/reader/darkness.h"
+#include "scan/reader/spot_levels.h"
 #include "scan/reader/layout.h"
 
 namespace zenvor::scan {
@@ -46,8 +47,12 @@ struct ReadingVerdict {
 // A bubble or code cell glare washes out is never taken for blank in silence: it goes
 // on the review list, or, a code cell washed out whole or most of the bubbles covered,
 // the reading is refused ("guard: glare over the form code", "... over the marks").
+// `bubbleLevels`, when given, are the levels of the first questions' bubbles as the
+// darkness reading measured them on the same picture (DarknessReading::levels), which
+// the guard would measure alike.
 ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
-                            const cv::Mat& marked, const BubbleMarks* answers = nullptr);
+                            const cv::Mat& marked, const BubbleMarks* answers = nullptr,
+                            const std::vector<BubbleLevels>* bubbleLevels = nullptr);
 
 // `answers`, when given, is what the reading holds for the first questions (read from
 // darkness, darkness.h) in place of the rules' blobs; blobs it reads blank still count as
@@ -55,23 +60,5 @@ ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const
 std::optional<std::string> ReadingGuardRejects(const Layout* layout, const std::string& code,
                                                const cv::Mat& corrected, const cv::Mat& marked,
                                                const BubbleMarks* answers = nullptr);
-
-// The red levels at a bubble: the mean of the disc of `radius` at `centre`, and the
-// paper around it, the median of the box `around` (clipped to the picture) beyond
-// `reach` of the centre. On a ramp of light (a shadow's edge, a glare's skirt) that
-// median is the paper's level at the centre. Red, since the pink drop-out print
-// vanishes in it and pencil does not.
-struct SpotLevels {
-    double inside = 0;
-    double paper = 0;
-};
-SpotLevels LevelsAt(const cv::Mat& red, cv::Point centre, int radius, int reach, const cv::Rect& around);
-
-// How dark a spot is: its paper less its inside, over that paper or `sheetPaper`
-// (the sheet's usual paper level), whichever is darker. Shadow and dim light scale
-// paper and pencil alike; glare adds the same light to both, so the difference keeps
-// its size against the paper that is not under the glare. 0 for paper, below 0 for
-// a middle lighter than the paper around it.
-double Darkness(const SpotLevels& levels, double sheetPaper);
 
 }  // namespace zenvor::scan
