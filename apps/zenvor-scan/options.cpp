@@ -20,7 +20,8 @@ const std::string kScanHelp =
     "An INPUT is an image, a PDF or multi-page TIFF (each page one input, named\n"
     "FILE#page=N), a folder of those, a video file, camera:N, or - for one picture on\n"
     "standard input; pictures of up to " + number(kMaxPicturePixels / 1e6) +
-    " megapixels are read. A video or camera is\n"
+    " megapixels are read (the largest one after\n"
+    "another, so that memory holds them). A video or camera is\n"
     "read like the live screen, but a sheet counts only when " +
     number(scan::AgreementOptions{}.frames) + " frames within " +
     number(scan::AgreementOptions{}.within) + " read\n"

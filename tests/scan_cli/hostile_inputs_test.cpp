@@ -143,6 +143,22 @@ TEST_F(HostileInputs, UnderAMemoryLimitAPictureTooLargeForItIsNotReadAndTheRestI
     EXPECT_TRUE(lines[1]["read"].get<bool>());
 }
 
+// Two large pictures (130 megapixels, 2.6 GB each while read) with two threads: the
+// second waits for the first's pixels, so both are read in memory that holds one.
+// Read side by side, one would fail for want of memory.
+TEST_F(HostileInputs, LargePicturesAreReadOneAfterAnotherInMemoryThatHoldsOne) {
+    const cv::Mat grey(10000, 13000, CV_8UC1, cv::Scalar(200));
+    std::string args;
+    for (const char* name : {"first-130-megapixels.png", "second-130-megapixels.png"}) {
+        ASSERT_TRUE(cv::imwrite((dir_ / name).string(), grey, {cv::IMWRITE_PNG_COMPRESSION, 9}));
+        args += " " + (dir_ / name).string();
+    }
+    const ToolRun r = Shell("ulimit -v 4000000; " + tool() + " --json -j 2" + args + " 2>/dev/null");
+    const auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    for (const auto& line : lines) EXPECT_EQ(line["reason"], "no marks") << line;
+}
+
 TEST_F(HostileInputs, ACsvCellASpreadsheetWouldRunStaysText) {
     const fs::path photo = goodPhoto("sheet.png");
     const std::string formula = "=HYPERLINK(\"http:x\",\"c\").png";
