@@ -7,8 +7,10 @@
 #include "scan/reader/darkness.h"
 #include "scan/reader/even_light.h"
 #include "scan/reader/guard.h"
+#include "scan/reader/mark_completion.h"
 #include "scan/reader/reading_guard.h"
 #include "scan/reader/registration.h"
+#include "scan/reader/sampling.h"
 
 namespace zenvor::scan {
 
@@ -49,6 +51,17 @@ struct Prepared {
     const Layout* layout = nullptr;
 };
 
+// Code cells read empty whose ink the sheet still shows (reading_guard.h) are read
+// filled, when the code then names a layout; their dots turn to a filled cell's colour.
+void TakeDarkCells(Prepared& p) {
+    const std::string dark = CodeWithDarkCells(p.code, p.clean);
+    if (dark == p.code || LayoutForCode(dark) == nullptr) return;
+    for (size_t i = 0; i < dark.size() && i < kCodeCells.size(); ++i)
+        if (dark[i] != p.code[i])
+            detail::DrawDot(p.corrected, {kCodeCells[i][0], kCodeCells[i][1]}, cv::Scalar(0, 0, 255, 255), 6);
+    p.code = dark;
+}
+
 Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& work) {
     Prepared p;
     p.corrected = std::move(corrected);
@@ -60,6 +73,7 @@ Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& wor
     if (options.whiteIsPaper) cv::min(p.marked, cv::Scalar::all(254), p.marked);
     vThres2(p.marked);
     p.code = ReadFormCode(p.marked, p.corrected);
+    if (options.fromDarkness) TakeDarkCells(p);
     p.layout = LayoutForCode(p.code);
     return p;
 }
@@ -168,6 +182,12 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
     return ReadCorrected(rgbaFrame, TransformRawMatrix(rgbaFrame, corners), corners, options);
 }
 
+std::vector<cv::Point2d> FindMarks(const cv::Mat& picture, const ReadOptions& options, MarkSearchBuffers& search) {
+    std::vector<cv::Point2d> marks = FindNestedSquares(picture, options.c1, options.c2, options.b, &search);
+    if (options.guard && options.completeMarks) marks = CompleteMarks(marks, search);
+    return marks;
+}
+
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
     if (!rgbaFrame.empty()) {
@@ -176,9 +196,10 @@ SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
         if (options.coarseFirst)
             coarse = FindMarksCoarseFirst(rgbaFrame, options.c1, options.c2, options.b,
                                           work != nullptr ? &work->coarse : nullptr);
-        marks = coarse ? std::move(*coarse)
-                       : FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
-                                           work != nullptr ? &work->marks : nullptr);
+        // Five seen on the copy that make no sheet are searched for whole, to be completed.
+        if (coarse && options.guard && options.completeMarks && !MarksMakeASheet(*coarse)) coarse.reset();
+        MarkSearchBuffers fresh;
+        marks = coarse ? std::move(*coarse) : FindMarks(rgbaFrame, options, work != nullptr ? work->marks : fresh);
     }
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }

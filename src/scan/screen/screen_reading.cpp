@@ -1,6 +1,7 @@
 #include "scan/screen/screen_reading.h"
 
 #include "scan/reader/marks.h"
+#include "scan/reader/read_sheet.h"
 
 namespace zenvor::scan {
 
@@ -24,7 +25,7 @@ ScreenReading::ScreenReading(ScreenReadingOptions options)
 }
 
 std::vector<cv::Point2d> ScreenReading::FindMarks(const cv::Mat& rgbaFrame) {
-    return FindNestedSquares(rgbaFrame, read_.c1, read_.c2, read_.b, &buffers_.marks);
+    return scan::FindMarks(rgbaFrame, read_, buffers_.marks);
 }
 
 std::optional<SheetReading> ScreenReading::Read(const cv::Mat& rgbaFrame,
