@@ -183,20 +183,26 @@ int RunPhoto(const PhotoCommand& c) {
     std::error_code error;
     fs::create_directories(c.out, error);
     if (error) return Fail(c.out + ": " + error.message());
-    const auto frames = form::SimulateHandHeld(geometry, *filled, settings, c.frames, c.seed);
-    for (size_t i = 0; i < frames.size(); ++i) {
+    // Each frame is written as it is shot: 10,000 frames of 4096 x 4096 would want 640 GB at once.
+    // The same frames as SimulateHandHeld's, in the same order.
+    form::PhotoSimulator simulator(geometry, *filled, settings, c.seed);
+    form::SheetPose pose = simulator.RandomPose();
+    form::FrameTruth first;
+    for (int i = 0; i < c.frames; ++i) {
+        const form::SimulatedFrame frame = simulator.Shoot(pose);
+        pose = simulator.Jitter(pose);
+        if (i == 0) first = frame.truth;
         char stem[32];
-        std::snprintf(stem, sizeof stem, "frame_%04zu", i + 1);
+        std::snprintf(stem, sizeof stem, "frame_%04d", i + 1);
         const fs::path image = fs::path(c.out) / (std::string(stem) + "." + c.format);
         cv::Mat bgr;
-        cv::cvtColor(frames[i].rgba, bgr, cv::COLOR_RGBA2BGR);
+        cv::cvtColor(frame.rgba, bgr, cv::COLOR_RGBA2BGR);
         if (auto why = WritePicture(image, bgr); !why.empty()) return Fail(why);
         const fs::path truth = fs::path(c.out) / (std::string(stem) + ".json");
-        if (auto why = WriteText(truth, form::TruthJson(frames[i].truth)); !why.empty()) return Fail(why);
+        if (auto why = WriteText(truth, form::TruthJson(frame.truth)); !why.empty()) return Fail(why);
     }
-    const form::FrameTruth& t = frames.front().truth;
-    std::printf("%s: %zu frames, code %s, answers \"%s\", number \"%s\"\n", c.out.c_str(),
-                frames.size(), t.code.c_str(), t.answers.c_str(), t.number.c_str());
+    std::printf("%s: %d frames, code %s, answers \"%s\", number \"%s\"\n", c.out.c_str(), c.frames,
+                first.code.c_str(), first.answers.c_str(), first.number.c_str());
     return 0;
 }
 
