@@ -49,11 +49,14 @@ public:
     void btnHayirClick();
     // The exit question's way back into the application: the home screen.
     void btnAnaSayfaClick();
+    // The message that the page could not be reached: the same address again.
+    void btnTekrarClick();
 
     // Widgets of the layout; the layout owns them.
     Group* cgPanel = nullptr;   // cover until a page has loaded
     Label* txtLoading = nullptr;
     Group* cgCikis = nullptr;   // the exit question under the web view
+    Group* cgHata = nullptr;    // the page could not be reached: try again, or home
     Label* debugui = nullptr;   // progress's label
     // Null when the platform has no web view.
     std::unique_ptr<WebView> webView;
@@ -71,6 +74,10 @@ private:
     // after it starts the view's history afresh. Empty when no sign-in is under way.
     std::string signedInFrom_;
     void pageFinished(int status, const std::string& url);
+    // No page came: the view's own error page would say nothing to the user (or say it
+    // in English), so the screen says it, over the hidden view.
+    void pageFailed(const std::string& url);
+    std::string failedUrl_;
     // The exit question over everything the screen shows, or gone again.
     void askToClose(bool asking);
 
