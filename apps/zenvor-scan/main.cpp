@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!WriteClassReports(classReport, args.scan.read.key, inputs, outcomes, std::cerr))
-        return 2;
+        return 1;
     if (uploader) uploader->sayWhatWaits(std::cerr);
     std::cerr << SummaryLine(summary) << "\n";
     return summary.notRead == 0 && summary.uploadFailed == 0 && !outcomes.empty() ? 0 : 1;

@@ -20,9 +20,9 @@ const std::string kScanHelp =
     "An INPUT is an image, a PDF or multi-page TIFF (each page one input, named\n"
     "FILE#page=N), a folder of those, a video file, camera:N, or - for one picture on\n"
     "standard input; pictures of up to " + number(kMaxPicturePixels / 1e6) +
-    " megapixels are read (the largest one after\n"
-    "another, so that memory holds them). A video or camera is\n"
-    "read like the live screen, but a sheet counts only when " +
+    " megapixels are read, the largest one after\n"
+    "another so that memory holds them. A video or camera is read like the live\n"
+    "screen, but a sheet counts only when " +
     number(scan::AgreementOptions{}.frames) + " frames within " +
     number(scan::AgreementOptions{}.within) + " read\n"
     "alike (--agree). Each result is printed, in the order of the inputs, as soon as it\n"
