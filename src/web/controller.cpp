@@ -82,8 +82,21 @@ void controller::openWebView(const std::string& url) {
     // Handlers first, so that no event of the first page is missed.
     AddNewWebWiew();
     log().info("giris: loading " + LoggableAddress(url));
+    loadTimed(url);
+}
+
+void controller::loadTimed(const std::string& url) {
     webView->load(url);
     webView->show(kTransitionSeconds);
+    startRoutine(PageTimeout(++loads_, url));
+}
+
+Routine controller::PageTimeout(int load, std::string url) {
+    co_await wait(kPageTimeoutSeconds);
+    if (finishedLoad_ < load && load == loads_ && failedUrl_.empty()) {
+        log().error("giris: no page within " + std::to_string(static_cast<int>(kPageTimeoutSeconds)) + " s");
+        pageFailed(url);
+    }
 }
 
 void controller::AddNewWebWiew() {
@@ -97,6 +110,7 @@ void controller::AddNewWebWiew() {
 
 void controller::pageFinished(int status, const std::string& url) {
     cgPanel->hide();
+    finishedLoad_ = loads_;
     // Once signed in, the sign-in pages lie behind: back from the start page asks the
     // exit question instead of sending the form again or passing through to here.
     if (!signedInFrom_.empty() && url != signedInFrom_ && status >= 200 && status < 400) {
@@ -119,8 +133,7 @@ void controller::btnTekrarClick() {
     if (!webView || url.empty()) return;
     cgPanel->show();
     log().info("giris: loading " + LoggableAddress(url) + " again");
-    webView->load(url);
-    webView->show(kTransitionSeconds);
+    loadTimed(url);
 }
 
 bool controller::shouldClose() {

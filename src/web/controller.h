@@ -20,6 +20,9 @@ namespace zenvor::web {
 
 inline constexpr const char* kNoWebViewMessage = "Bu platformda web görünümü yok.";
 inline constexpr double kTransitionSeconds = 0.4;
+// A page the view was asked for that has not finished by then counts as unreachable: a
+// server that takes the connection and never answers would keep "Yükleniyor..." up for good.
+inline constexpr double kPageTimeoutSeconds = 30;
 
 class controller : public Scene {
 public:
@@ -78,6 +81,11 @@ private:
     // in English), so the screen says it, over the hidden view.
     void pageFailed(const std::string& url);
     std::string failedUrl_;
+    // Loads `url` into the view under the cover, timed by kPageTimeoutSeconds.
+    void loadTimed(const std::string& url);
+    Routine PageTimeout(int load, std::string url);
+    int loads_ = 0;           // loads asked for so far
+    int finishedLoad_ = 0;    // the latest of them a page finished for
     // The exit question over everything the screen shows, or gone again.
     void askToClose(bool asking);
 

@@ -163,6 +163,24 @@ TEST_F(WebScreen, APageThatCannotBeReachedSaysSoAndOffersToTryAgain) {
     EXPECT_EQ(sceneName(), "menu");
 }
 
+// A server that takes the connection and never answers: no hang under "Yükleniyor...".
+TEST_F(WebScreen, APageThatNeverFinishesCountsAsUnreachable) {
+    open();
+    frames(static_cast<int>(kPageTimeoutSeconds * 60) - 10);
+    EXPECT_FALSE(screen().cgHata->shown());
+    frames(20);
+    EXPECT_TRUE(screen().cgHata->shown());
+    EXPECT_FALSE(view().shown);
+
+    // A page that finishes in time is left alone, and so is the time after it.
+    EXPECT_TRUE(screen().tap("btnTekrar"));
+    frames(60);
+    view().finishLoading(200);
+    frames(static_cast<int>(kPageTimeoutSeconds * 60) + 10);
+    EXPECT_FALSE(screen().cgHata->shown());
+    EXPECT_TRUE(view().shown);
+}
+
 TEST_F(WebScreen, BackKeyGoesBackThenAsksToQuit) {
     open();
     view().navigate(std::string(kMain) + "/anasayfa.php");
