@@ -1,6 +1,6 @@
 // The server's text checks and writers: what isValidUtf8 accepts must survive a
-// JSON reply unchanged, the text module's escapes must leave no metacharacter, and percent-encoding
-// must decode back through the server's own decoding.
+// JSON reply unchanged, the text module's escapes must leave no metacharacter, and
+// percent-encoding must decode back through the server's own decoder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
