@@ -16,11 +16,8 @@ public:
         now.swap(work_);
         for (auto& w : now) w();
     }
-    // The one inbox of this page.
-    static Inbox& instance() {
-        static Inbox inbox;
-        return inbox;
-    }
+    // The one inbox of this page (defined in one file, so every caller shares it).
+    static Inbox& instance();
 
 private:
     std::deque<std::function<void()>> work_;

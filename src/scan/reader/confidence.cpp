@@ -11,6 +11,8 @@
 namespace zenvor::scan {
 namespace {
 
+const cv::Scalar kReviewColour(255, 140, 0, 255);  // orange, apart from the verdict dots
+
 constexpr std::string_view kLetters = "ABCDE";
 
 // Radius of the disc read inside a bubble, well within its printed outline.

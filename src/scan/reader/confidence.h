@@ -54,6 +54,4 @@ SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
 // column and code cell on it, in the review colour.
 void DrawReviewMarks(cv::Mat& rgba, const Layout& layout, const SheetReview& review);
 
-inline const cv::Scalar kReviewColour(255, 140, 0, 255);  // orange, apart from the verdict dots
-
 }  // namespace zenvor::scan
