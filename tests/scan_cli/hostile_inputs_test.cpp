@@ -156,6 +156,9 @@ TEST_F(HostileInputs, UnderAMemoryLimitAPictureTooLargeForItIsNotReadAndTheRestI
 // second waits for the first's pixels, so both are read in memory that holds one.
 // Read side by side, one would fail for want of memory.
 TEST_F(HostileInputs, LargePicturesAreReadOneAfterAnotherInMemoryThatHoldsOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit of address space";
+#endif
     const cv::Mat grey(10000, 13000, CV_8UC1, cv::Scalar(200));
     std::string args;
     for (const char* name : {"first-130-megapixels.png", "second-130-megapixels.png"}) {
