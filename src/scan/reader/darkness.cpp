@@ -21,10 +21,8 @@ double Median(std::vector<double> values) {
 }
 
 // Darkness of every option of the first `questions` questions, and the levels it is of.
-std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::Mat& corrected, int questions,
+std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::Mat& red, int questions,
                                                      std::vector<BubbleLevels>& levels) {
-    cv::Mat red;
-    cv::extractChannel(corrected, red, 0);
     const int radius = std::max(2, static_cast<int>(kInner * l.optionPitch));
     const int reach = static_cast<int>(kPlace * std::min(l.optionPitch, l.rowPitch));
     levels.assign(questions, {});
@@ -69,9 +67,8 @@ double LineBetween(const std::vector<std::array<double, 5>>& darkness, double fi
 }  // namespace
 
 std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked,
-                                      double line, const DarknessOptions& o) {
-    cv::Mat red;
-    cv::extractChannel(corrected, red, 0);
+                                      double line, const DarknessOptions& o, const cv::Mat* redChannel) {
+    const cv::Mat red = RedOf(corrected, redChannel);
     const int radius = std::max(2, static_cast<int>(kInner * l.numberPitch));
     const int reach = static_cast<int>(kPlace * std::min(l.numberPitch, l.rowPitch));
     std::vector<std::array<SpotLevels, 10>> levels(5);
@@ -111,10 +108,10 @@ BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questi
 }
 
 DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
-                               const BubbleMarks& painted, const DarknessOptions& o) {
+                               const BubbleMarks& painted, const DarknessOptions& o, const cv::Mat* red) {
     DarknessReading r;
     const int n = std::min<int>(painted.size(), layout.capacity);
-    const auto darkness = DarknessOfBubbles(layout, corrected, n, r.levels);
+    const auto darkness = DarknessOfBubbles(layout, RedOf(corrected, red), n, r.levels);
     std::vector<double> darkest;
     for (int q = 0; q < n; ++q) {
         const double most = *std::max_element(darkness[q].begin(), darkness[q].end());

@@ -43,15 +43,17 @@ struct DarknessReading {
 };
 
 // `painted` is what the rules read (IsBubbleMarked) per question; `corrected` the
-// 640 x 497 RGBA sheet before any dot is drawn on it.
+// 640 x 497 RGBA sheet before any dot is drawn on it; `red`, when given, its red
+// channel (RedOf, spot_levels.h).
 DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
-                               const BubbleMarks& painted, const DarknessOptions& options = {});
+                               const BubbleMarks& painted, const DarknessOptions& options = {},
+                               const cv::Mat* red = nullptr);
 
 // The student number's columns (1-based) whose digits the rules and the darkness do not
 // read alike, or that hold a smudge, with `line` the sheet's line between mark and smudge.
 std::vector<int> NumberColumnsInDoubt(const Layout& layout, const cv::Mat& corrected,
                                       const cv::Mat& marked, double line,
-                                      const DarknessOptions& options = {});
+                                      const DarknessOptions& options = {}, const cv::Mat* red = nullptr);
 
 // The rules' marks for the first `questions` questions of the layout.
 BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questions);

@@ -123,9 +123,12 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     // In default mode the answers are read from darkness, the rules' blobs one witness of it.
     std::optional<DarknessReading> dark;
     cv::Mat decided = marked;
+    // The red channel, where pencil shows and the print does not, taken once for every
+    // reader of the layout below.
+    const cv::Mat red = r.layout != nullptr ? RedOf(clean, nullptr) : cv::Mat();
     if (r.layout != nullptr && options.fromDarkness) {
         dark = ReadByDarkness(*r.layout, clean, PaintedMarks(*r.layout, marked, r.layout->capacity),
-                              options.darkness);
+                              options.darkness, &red);
         decided = marked.clone();
         PaintDecision(decided, *r.layout, dark->marks);
     }
@@ -147,10 +150,10 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
                         ? ReadAnswersUngraded(*r.layout, decided, r.corrected)
                         : ReadAnswers(*r.layout, decided, r.corrected, options.key, options.type);
         if (options.review.enabled) {
-            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review);
+            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review, &red);
             if (dark) FlagQuestions(r.review, dark->flagged);
             FlagQuestions(r.review, washed.questions);
-            if (dark) r.review.numberReview = NumberColumnsInDoubt(*r.layout, clean, marked, dark->line, options.darkness);
+            if (dark) r.review.numberReview = NumberColumnsInDoubt(*r.layout, clean, marked, dark->line, options.darkness, &red);
             for (int column : washed.columns) AddOnce(r.review.numberReview, column);
             r.review.codeReview = washed.cells;
         }
@@ -170,16 +173,16 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
 
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
-    if (!rgbaFrame.empty()) {
-        ReadBuffers* work = options.buffers;
-        std::optional<std::vector<cv::Point2d>> coarse;
-        if (options.coarseFirst)
-            coarse = FindMarksCoarseFirst(rgbaFrame, options.c1, options.c2, options.b,
-                                          work != nullptr ? &work->coarse : nullptr);
-        marks = coarse ? std::move(*coarse)
-                       : FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
-                                           work != nullptr ? &work->marks : nullptr);
-    }
+    ReadBuffers* work = options.buffers;
+    if (rgbaFrame.empty())
+        ;
+    else if (options.coarseFirst)
+        marks = FindMarksCoarseFirst(rgbaFrame, options.c1, options.c2, options.b,
+                                     work != nullptr ? &work->coarse : nullptr)
+                    .centres;
+    else
+        marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
+                                  work != nullptr ? &work->marks : nullptr);
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }
 
