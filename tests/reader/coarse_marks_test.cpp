@@ -84,7 +84,9 @@ TEST(FindMarksCoarseFirst, TheWholeFrameWhenTheCopyHoldsNoFive) {
         const FoundMarks found = FindMarksCoarseFirst(r.frame, 100, 200, 3);
         EXPECT_FALSE(found.fromCopy) << r.name;
         EXPECT_EQ(found.centres.size(), r.marks) << r.name;
-        if (!r.frame.empty()) EXPECT_EQ(found.centres, FindNestedSquares(r.frame, 100, 200, 3)) << r.name;
+        if (!r.frame.empty()) {
+            EXPECT_EQ(found.centres, FindNestedSquares(r.frame, 100, 200, 3)) << r.name;
+        }
     }
 }
 

@@ -29,11 +29,6 @@ using BubbleLevels = std::array<SpotLevels, 5>;  // per option A..E of a questio
 
 // The red channel of the RGBA sheet `corrected`: `red` itself when the caller took it
 // already (once for all the sheet's readers), else taken here.
-inline cv::Mat RedOf(const cv::Mat& corrected, const cv::Mat* red) {
-    if (red != nullptr) return *red;
-    cv::Mat taken;
-    cv::extractChannel(corrected, taken, 0);
-    return taken;
-}
+cv::Mat RedOf(const cv::Mat& corrected, const cv::Mat* red);
 
 }  // namespace zenvor::scan
