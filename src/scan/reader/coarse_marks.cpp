@@ -9,10 +9,11 @@ namespace zenvor::scan {
 namespace {
 
 // A mark's window reaches this part of the widest distance between two of the five
-// marks (a sheet's diagonal, 812 sheet px) from where the copy saw it: past the
-// largest printable mark (56 of 640 px) seen 1.7 times as large by perspective, and
-// far short of any other mark.
-constexpr double kWindowReach = 0.06;
+// marks (a sheet's diagonal, 812 sheet px) from where the copy saw it: past the largest
+// printable mark (56 of 640 px) seen 1.4 times as large by perspective, and far short of
+// any other mark. A mark larger still is cut by its window's edge, nests less than five
+// deep there, and the whole frame is searched.
+constexpr double kWindowReach = 0.05;
 // Frames this small are searched whole: the window would be most of them.
 constexpr int kSmallestFrameSide = 240;
 
