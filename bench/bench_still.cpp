@@ -10,12 +10,14 @@
 // then Google Benchmark timings of a photo.
 //
 //   bench_still [--sheets=N] [--levels=a,b] [--photos=N] [--sizes=WxH,..] [--no-table]
-//               [benchmark flags]
+//               [--failures=DIR] [benchmark flags]
 //
 // N photos per layout and level (default 60), one frame per sheet, A4 and A5 taking
 // turns, random students with the level's pencil (faint, erased marks), fixed seeds;
 // --levels names the simulator levels to tabulate (default all), --sizes the JPEG
-// photos' sizes (default 1280x720,4032x3024,3024x4032).
+// photos' sizes (default 1280x720,4032x3024,3024x4032), --photos=0 leaves the JPEG
+// table out; --failures writes every photo that the guard and ladder do not read right
+// to DIR as PNG, with a line in DIR/failures.txt saying what went wrong.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 struct Photo {
     cv::Mat rgba;
     form::FrameTruth truth;
+    std::uint64_t seed = 0;
 };
 
 // `count` photos of layout `layout` at `level`, made on every core.
@@ -61,7 +64,7 @@ std::vector<Photo> MakePhotos(const char* level, int layout, int count) {
         const auto paper = s % 2 ? form::Paper::A4 : form::Paper::A5;
         auto shots = form::SimulateHandHeld(form::FormGeometryFor(paper), filled, settings,
                                             1, seed);
-        photos[s] = {shots[0].rgba, shots[0].truth};
+        photos[s] = {shots[0].rgba, shots[0].truth, seed};
     });
     return photos;
 }
@@ -116,24 +119,62 @@ bool Silent(const scan::SheetReading& r, const form::FrameTruth& truth) {
     return false;
 }
 
-void Count(const std::vector<Photo>& photos, const Way& way, Tally& tally) {
+// Where the photos not read right go, and what is said of each; empty: nowhere.
+struct FailureLog {
+    std::string folder;
+    std::FILE* list = nullptr;
+};
+
+// What a misread got wrong: the code, the number, and each wrong question with its
+// truth, a "?" after those on the review list.
+std::string Differences(const scan::SheetReading& r, const form::FrameTruth& truth) {
+    std::string text;
+    if (r.code != truth.code) text += " code " + r.code + " not " + truth.code;
+    if (r.numberText != truth.number) text += " number '" + r.numberText + "' not '" + truth.number + "'";
+    if (r.code != truth.code) return text;
+    const auto& review = r.review.review;
+    for (std::size_t q = 0; q < r.answers.answers.size() && q < truth.answers.size(); ++q) {
+        if (r.answers.answers[q] == truth.answers[q]) continue;
+        const bool listed = std::find(review.begin(), review.end(), static_cast<int>(q + 1)) != review.end();
+        text += " q" + std::to_string(q + 1) + " '" + r.answers.answers[q] + "' not '" + truth.answers[q] + "'" +
+                (listed ? "?" : "");
+    }
+    return text;
+}
+
+void LogFailure(const FailureLog& log, const std::string& level, const Photo& p,
+                const scan::SheetReading& r) {
+    const std::string name = level + "-" + std::to_string(p.seed) + ".png";
+    cv::Mat bgr;
+    cv::cvtColor(p.rgba, bgr, cv::COLOR_RGBA2BGR);
+    cv::imwrite(log.folder + "/" + name, bgr);
+    std::string marks;
+    for (const cv::Point2d& m : r.marks) marks += " (" + std::to_string(int(m.x)) + "," + std::to_string(int(m.y)) + ")";
+    std::fprintf(log.list, "%s %s:%s; marks%s\n", name.c_str(), r.read ? "misread" : "not read",
+                 r.read ? Differences(r, p.truth).c_str() : (" " + r.error.detail).c_str(), marks.c_str());
+}
+
+void Count(const std::vector<Photo>& photos, const Way& way, Tally& tally, const std::string& level,
+           const FailureLog* failures) {
     for (const Photo& p : photos) {
         const auto start = Clock::now();
         const scan::SheetReading r = ReadOne(p, way);
         tally.ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const bool right = r.read && r.code == p.truth.code && r.answers.answers == p.truth.answers &&
+                           r.numberText == p.truth.number;
         if (!r.read)
             ++tally.notRead;
-        else if (r.code == p.truth.code && r.answers.answers == p.truth.answers &&
-                 r.numberText == p.truth.number)
+        else if (right)
             ++tally.right;
         else {
             ++tally.misread;
             tally.silent += Silent(r, p.truth);
         }
+        if (!right && failures != nullptr) LogFailure(*failures, level, p, r);
     }
 }
 
-void PrintTable(int sheets, const std::string& levels) {
+void PrintTable(int sheets, const std::string& levels, const FailureLog& failures) {
     std::printf("Still photos, %d per layout and level, one core; right / misread / not read, "
                 "mean ms a photo\n",
                 sheets);
@@ -150,7 +191,8 @@ void PrintTable(int sheets, const std::string& levels) {
             std::string cells;
             for (int l = 0; l < 3; ++l) {
                 Tally t;
-                Count(byLayout[l], way, t);
+                const bool logged = failures.list != nullptr && way.guard && way.ladder;
+                Count(byLayout[l], way, t, level, logged ? &failures : nullptr);
                 char cell[32];
                 std::snprintf(cell, sizeof cell, "%d / %d / %d", t.right, t.misread, t.notRead);
                 char padded[40];
@@ -375,6 +417,7 @@ int main(int argc, char** argv) {
     int jpegs = 24;
     bool table = true;
     std::string levels;  // ",a,b," or empty for every level
+    FailureLog failures;
     std::vector<cv::Size> sizes = {cv::Size(1280, 720), cv::Size(4032, 3024), cv::Size(3024, 4032)};
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -383,7 +426,9 @@ int main(int argc, char** argv) {
         else if (std::strncmp(argv[i], "--levels=", 9) == 0)
             levels = "," + std::string(argv[i] + 9) + ",";
         else if (std::strncmp(argv[i], "--photos=", 9) == 0)
-            jpegs = std::max(1, std::atoi(argv[i] + 9));
+            jpegs = std::max(0, std::atoi(argv[i] + 9));
+        else if (std::strncmp(argv[i], "--failures=", 11) == 0)
+            failures.folder = argv[i] + 11;
         else if (std::strncmp(argv[i], "--sizes=", 8) == 0)
             sizes = ParseSizes(argv[i] + 8);
         else if (std::strcmp(argv[i], "--no-table") == 0)
@@ -391,10 +436,18 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
-    if (table) {
-        PrintTable(sheets, levels);
-        PrintJpegTable(jpegs, sizes);
+    if (!failures.folder.empty()) {
+        failures.list = std::fopen((failures.folder + "/failures.txt").c_str(), "w");
+        if (failures.list == nullptr) {
+            std::fprintf(stderr, "bench_still: cannot write %s/failures.txt\n", failures.folder.c_str());
+            return 2;
+        }
     }
+    if (table) {
+        PrintTable(sheets, levels, failures);
+        if (jpegs > 0) PrintJpegTable(jpegs, sizes);
+    }
+    if (failures.list != nullptr) std::fclose(failures.list);
     int restCount = static_cast<int>(rest.size());
     Register();
     benchmark::Initialize(&restCount, rest.data());

@@ -2,12 +2,15 @@
 // of filled ones, with the reading each should give.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli_usage.h"
 #include "commands.h"
 #include "form/geometry.h"
+#include "form/photo.h"
 
 namespace {
 
@@ -91,11 +94,12 @@ int main(int argc, char** argv) {
     AddSheetOptions(*photoApp, photo.layout, photo.paper);
     AddFillOptions(*photoApp, photo.answers, photo.answersSet, photo.number, photo.numberSet);
     photoApp->add_option("--level", photo.level,
-                         "picture difficulty; small: the sheet far off, edge: its paper off the frame, "
+                         "picture difficulty; small: the sheet far off, far: farther, half of the photos "
+                         "smeared by a shaking hand, edge: its paper off the frame, "
                          "rough: bent paper, hand shake, dim light and glare; bow, glare, shake: "
                          "each alone; faint, erased: a light hand, rubbed-out marks")
-        ->check(CLI::IsMember({"clean", "normal", "hard", "small", "edge", "rough", "bow", "glare",
-                               "shake", "faint", "erased"}))
+        ->check(CLI::IsMember(std::vector<std::string>(zenvor::form::PhotoLevels().begin(),
+                                                       zenvor::form::PhotoLevels().end())))
         ->default_val("normal");
     photoApp->add_option("--frames", photo.frames, "frames of the hand-held sheet")
         ->check(WholeNumberIn(1, 10000))

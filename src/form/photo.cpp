@@ -136,9 +136,17 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
         }
         return s;
     }
-    if (level == "small" || level == "edge") {
+    if (level == "small" || level == "far" || level == "edge") {
         s = *PhotoSettingsForLevel("hard");
-        if (level == "small") {
+        if (level == "far") {
+            // Coverage is of the frame's limiting side, the height at 16:9: 0.345 to 0.553
+            // of it spans 25 to 40 % of the width.
+            s.coverageMin = 0.345;
+            s.coverageMax = 0.553;
+            s.motionBlurChance = 0.5;
+            s.motionBlurMinPx = 3;
+            s.motionBlurPx = 5;
+        } else if (level == "small") {
             s.coverageMin = 0.4;
             s.coverageMax = 0.46;
         } else {
@@ -174,7 +182,7 @@ std::optional<PhotoSettings> PhotoSettingsForLevel(std::string_view level) {
 
 const std::vector<std::string_view>& PhotoLevels() {
     static const std::vector<std::string_view> levels = {
-        "clean", "normal", "hard", "small", "edge", "rough", "bow", "glare", "shake", "faint", "erased"};
+        "clean", "normal", "hard", "small", "far", "edge", "rough", "bow", "glare", "shake", "faint", "erased"};
     return levels;
 }
 
@@ -441,7 +449,11 @@ SimulatedFrame PhotoSimulator::Expose(const cv::Mat& reflectance, FrameTruth tru
     }
     const double sigma = scene_.blur * Uniform(0.85, 1.15);
     if (sigma > 0.05) cv::GaussianBlur(lit, lit, cv::Size(0, 0), sigma);
-    if (settings_.motionBlurPx > 0) {
+    // The chance is drawn only where there is one, so that the other levels' frames stay
+    // as they were.
+    const bool smeared = settings_.motionBlurPx > 0 &&
+                         (settings_.motionBlurChance >= 1 || HardshipUniform(0, 1) < settings_.motionBlurChance);
+    if (smeared) {
         const double length = HardshipUniform(settings_.motionBlurMinPx, settings_.motionBlurPx);
         const double angle = HardshipUniform(0, M_PI);
         cv::filter2D(lit, lit, -1, MotionBlurKernel(length, angle), cv::Point(-1, -1), 0,

@@ -54,6 +54,7 @@ struct PhotoSettings {
     // direction, new in every frame; frame pixels.
     double motionBlurPx = 0;
     double motionBlurMinPx = 0;   // the shortest smear drawn
+    double motionBlurChance = 1;  // the part of the frames that have one
     // Dim light: the exposure drawn down to this part of the usual one (1: never dim),
     // the sensor noise rising by up to dimNoise as it falls there.
     double dimExposureMin = 1;
@@ -67,7 +68,9 @@ struct PhotoSettings {
 };
 
 // "clean", "normal" or "hard"; "small" (hard conditions, the sheet far off: corner
-// marks about 25 px across at 1280 x 720), "edge" (hard conditions, the sheet near
+// marks about 25 px across at 1280 x 720), "far" (hard conditions, the sheet's marked
+// area 25-40 % of the frame's width, corner marks 20-32 px at 1280 x 720, half of the
+// photos smeared 3-5 px by a shaking hand), "edge" (hard conditions, the sheet near
 // and off centre: its paper runs off the frame while the marks stay inside) and
 // "rough" (hard conditions on a bent sheet, with hand shake, dim light and glare).
 // One hardship each over normal conditions: "bow" (bowed 1-8 % of the paper's width),

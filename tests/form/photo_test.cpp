@@ -42,7 +42,7 @@ TEST(PhotoSimulator, SameSeedSameFramesOtherSeedOtherFrames) {
 }
 
 TEST(PhotoSimulator, LevelsByName) {
-    for (const char* level : {"clean", "normal", "hard", "small", "edge", "rough", "bow", "glare",
+    for (const char* level : {"clean", "normal", "hard", "small", "far", "edge", "rough", "bow", "glare",
                               "shake", "faint", "erased"})
         EXPECT_TRUE(PhotoSettingsForLevel(level)) << level;
     for (const std::string_view level : PhotoLevels()) EXPECT_TRUE(PhotoSettingsForLevel(level)) << level;

@@ -25,6 +25,7 @@ using testing::DrawSheetOnTable;
 using testing::Photograph;
 using testing::SheetScene;
 using testing::TableScene;
+using testing::TableSceneToFrame;
 
 ReadOptions Exact() {
     ReadOptions o;
@@ -68,10 +69,21 @@ TEST(SheetGuard, DropsThePaperOutlineTakenForAMark) {
         EXPECT_TRUE(outlineIsAMark) << c.name;
         ASSERT_TRUE(exact.read) << c.name << ": the rules alone read it, " << exact.error.detail;
 
-        const SheetReading guarded = ReadSheet(frame, {});
+        ReadOptions searchOnly;
+        searchOnly.completeMarks = false;
+        const SheetReading guarded = ReadSheet(frame, searchOnly);
         EXPECT_FALSE(guarded.read) << c.name;
         EXPECT_EQ(guarded.error.kind, ReadFailure::NotASheet) << c.name << ": " << guarded.error.detail;
         EXPECT_TRUE(guarded.corrected.empty()) << c.name;
+
+        // Completing the marks takes the broken mark, a dark square of the others' size,
+        // in place of the outline: the sheet is read from its true corners.
+        const SheetReading completed = ReadSheet(frame, {});
+        ASSERT_TRUE(completed.read) << c.name << ": " << completed.error.detail;
+        const cv::Point2d sheetCorners[4] = {{0, 0}, {kSheetWidth, 0}, {kSheetWidth, kWarpHeight}, {0, kWarpHeight}};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LT(cv::norm(completed.corners[i] - TableSceneToFrame(scene, sheetCorners[i])), 2.0)
+                << c.name << ": corner " << i;
 
         // The same scene with the mark intact reads, guard or not.
         scene.breakMark = false;

@@ -53,6 +53,9 @@ cv::Mat DrawSheetOnTable(const TableScene& scene) {
         const cv::Point2d c = TableSceneToFrame(scene, {kSheetWidth, kWarpHeight});
         cv::rectangle(frame, cv::Point(cvRound(c.x + 3 * k), cvRound(c.y - 1)),
                       cv::Point(cvRound(c.x + 9 * k), cvRound(c.y + 1)), kInk, cv::FILLED);
+        if (scene.oblongMark)
+            cv::rectangle(frame, cv::Point(cvRound(c.x + 10 * k), cvRound(c.y - 6 * k)),
+                          cv::Point(cvRound(c.x + 30 * k), cvRound(c.y + 6 * k)), kInk, cv::FILLED);
     }
     return frame;
 }

@@ -14,6 +14,8 @@ struct TableScene {
     SheetScene sheet;              // scale, margin (here: paper beyond the marks) and print
     double tableMargin = 40;       // frame pixels of table around the paper
     bool breakMark = true;         // bridge the bottom-right mark's ring
+    bool oblongMark = false;       // and add an ink bar to its right, so that it is no
+                                   // square either and nothing can stand in for the outline
 };
 inline const cv::Scalar kTable(60, 50, 40, 255);
 

@@ -160,5 +160,37 @@ TEST(ReadingGuard, JudgesTheCodeCellsWhenTheCodeNamesNoLayout) {
               "guard: a mark the rules did not read");
 }
 
+// A bow lifts the code cells past the picture's top edge: what is left of a filled cell
+// is a sliver too thin for the binarisation, and the rules read it empty. Its ink is still
+// there, and the cell is read filled; paper, a faint smudge and a washed-out cell are not.
+TEST(CodeWithDarkCells, ReadsTheCellsTheSheetShowsInked) {
+    struct Case {
+        const char* name;
+        int height;     // rows of the filled cells 4 and 5 left on the picture (0: none)
+        double ink;     // their grey on paper of 150
+        const char* rules;  // what the rules read
+        const char* dark;   // what is read with the cells' darkness
+    };
+    const Case cases[] = {
+        {"whole cells", 18, 30, "00011", "00011"},
+        {"slivers a bow left", 7, 30, "00000", "00011"},
+        {"no cells", 0, 30, "00000", "00000"},
+        {"a faint smudge in their place", 7, 120, "00000", "00000"},
+        {"washed out by glare", 7, 148, "00000", "00000"},
+    };
+    for (const Case& c : cases) {
+        cv::Mat sheet = testing::BlankSheet(Grey(150));
+        if (c.height > 0)
+            for (const int cell : {3, 4})
+                cv::rectangle(sheet, cv::Rect(kCodeCells[cell][0] - 12, 0, 24, c.height), Grey(c.ink), cv::FILLED);
+        cv::Mat marked = sheet.clone();
+        vThres2(marked);
+        cv::Mat dots = sheet.clone();
+        const std::string rules = ReadFormCode(marked, dots);
+        EXPECT_EQ(rules, c.rules) << c.name;
+        EXPECT_EQ(CodeWithDarkCells(rules, sheet), c.dark) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zenvor::scan

@@ -147,7 +147,8 @@ namespace {
 
 // Sheets far from the camera (corner marks about 25 px at 1280 x 720) under hard
 // light: the first try loses a mark to blur, the ladder's sharpened rung finds all
-// five, and what it reads is the truth.
+// five, and what it reads is the truth. (Taking the blurred mark as the dark square
+// it still is reads some of them at once: mark_completion_test.cpp.)
 TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
     const struct {
         int layout;
@@ -161,6 +162,7 @@ TEST(ReadStill, SmallSheetsTheFirstTryMissesAreReadRightFurtherDown) {
                                                  *form::PhotoSettingsForLevel("small"), 1, c.seed)[0];
         ReadOptions options;
         options.key = std::string(layout.capacity, 'A');
+        options.completeMarks = false;
         const std::string row = "seed " + std::to_string(c.seed);
         EXPECT_FALSE(ReadSheet(shot.rgba, options).read) << row << ": the first try reads it already";
         const StillReading still = ReadStill(shot.rgba, options);
@@ -291,6 +293,38 @@ TEST(ReadStill, ABowedSheetRegisteredLocallyReadsRight) {
     EXPECT_EQ(r.code, shot.truth.code);
     EXPECT_EQ(r.answers.answers, shot.truth.answers);
     EXPECT_EQ(r.numberText, shot.truth.number);
+}
+
+// Sheets bowed across their top mark line, which lifts the code cells in its middle past
+// the picture's top edge (seeds from bench_still's "bow" level): the rules read every cell
+// empty, code 00000, the wrong layout, and the guard refuses what they read; the cells'
+// ink that is left is read as filled cells, and the sheet reads right.
+TEST(ReadStill, CodeCellsABowLiftsPastTheTopEdgeAreReadFromTheirInk) {
+    const struct {
+        int layout;
+        std::uint64_t seed;
+    } cases[] = {{1, 311023}, {1, 311025}, {2, 312025}, {2, 312026}};
+    for (const auto& c : cases) {
+        const Layout& layout = kLayouts[c.layout];
+        std::mt19937_64 student(c.seed);
+        form::FilledForm filled = form::RandomForm(layout, student);
+        form::ApplyPencil(filled, student, form::PencilForLevel("bow"));
+        const auto paper = c.seed % 2 ? form::Paper::A4 : form::Paper::A5;
+        const auto shot = form::SimulateHandHeld(form::FormGeometryFor(paper), filled,
+                                                 *form::PhotoSettingsForLevel("bow"), 1, c.seed)[0];
+        const std::string row = "seed " + std::to_string(c.seed);
+        ReadOptions options;
+        options.key = std::string(layout.capacity, 'A');
+        ReadOptions blobs = options;
+        blobs.guard = false;
+        blobs.fromDarkness = false;
+        EXPECT_EQ(ReadStill(shot.rgba, blobs).reading.code, "00000") << row;
+        const SheetReading r = ReadStill(shot.rgba, options).reading;
+        ASSERT_TRUE(r.read) << row << ": " << r.error.detail;
+        EXPECT_EQ(r.code, shot.truth.code) << row;
+        EXPECT_EQ(r.answers.answers, shot.truth.answers) << row;
+        EXPECT_EQ(r.numberText, shot.truth.number) << row;
+    }
 }
 
 // A large photo decoded reduced: read there when the sheet spans enough of its pixels,

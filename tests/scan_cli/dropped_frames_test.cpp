@@ -22,8 +22,11 @@ TEST(DroppedFrames, TheReasonSaysWhichFrameTheGuardDroppedAndWhy) {
     if (!fs::exists(tool)) GTEST_SKIP() << "zenvor-scan is not built";
     const fs::path video = fs::temp_directory_path() / ("zenvor-dropped-" + std::to_string(::getpid()) + ".avi");
     // The rules take the paper's outline for the broken corner mark; the guard sees
-    // that the warped sheet is no sheet.
-    const cv::Mat rgba = zenvor::scan::testing::DrawSheetOnTable({});
+    // that the warped sheet is no sheet. An ink bar on the broken mark makes it an
+    // oblong, so that it cannot stand in for the outline as a dark square either.
+    zenvor::scan::testing::TableScene scene;
+    scene.oblongMark = true;
+    const cv::Mat rgba = zenvor::scan::testing::DrawSheetOnTable(scene);
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
     {

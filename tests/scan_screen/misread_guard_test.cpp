@@ -13,6 +13,7 @@ namespace {
 cv::Mat MisreadFrame() {
     TableScene scene;
     scene.sheet.answers = kKey20;
+    scene.oblongMark = true;  // no dark square stands in for the broken mark
     return DrawSheetOnTable(scene);
 }
 

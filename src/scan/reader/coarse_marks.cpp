@@ -32,9 +32,9 @@ std::optional<cv::Point2d> MarkInWindow(const cv::Mat& frame, cv::Point2d at, in
                                      2 * reach + 1) &
                             cv::Rect(0, 0, frame.cols, frame.rows);
     if (window.empty()) return std::nullopt;
-    // A picture of its own, not a view: the blur would read past a view's edges, and the
-    // centres would then differ from the whole frame's in the last digits.
-    const std::vector<cv::Point2d> found = FindNestedSquares(frame(window).clone(), c1, c2, b, &work);
+    // The search copies the view into a picture of its own: a filter on the view itself
+    // would read past its edges, and the centres would differ from the whole frame's.
+    const std::vector<cv::Point2d> found = FindNestedSquares(frame(window), c1, c2, b, &work);
     if (found.size() != 1) return std::nullopt;
     return found[0] + cv::Point2d(window.x, window.y);
 }

@@ -169,9 +169,7 @@ std::array<double, 4> CornerDarknessInFrame(const cv::Mat& frame, const Corners&
     return darkness;
 }
 
-namespace {
-
-std::optional<std::string> GeometryFault(const std::vector<cv::Point2d>& marks, const Corners& corners) {
+std::optional<std::string> SheetGeometryFault(const std::vector<cv::Point2d>& marks, const Corners& corners) {
     if (marks.size() != 5) return "guard: " + std::to_string(marks.size()) + " marks, need 5";
     if (!IsClockwiseConvex(corners)) return "guard: corners not a convex clockwise quadrilateral";
     const QuadProportions p = ProportionsOf(corners);
@@ -181,6 +179,8 @@ std::optional<std::string> GeometryFault(const std::vector<cv::Point2d>& marks, 
     if (!orientation) return "guard: no orientation mark besides the corners";
     return OrientationRankFault(*orientation);
 }
+
+namespace {
 
 std::optional<std::string> DarknessFault(const std::array<double, 4>& darkness) {
     for (int i = 0; i < 4; ++i)
@@ -193,14 +193,14 @@ std::optional<std::string> DarknessFault(const std::array<double, 4>& darkness) 
 
 std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& marks,
                                              const Corners& corners, const cv::Mat& corrected) {
-    if (auto fault = GeometryFault(marks, corners)) return fault;
+    if (auto fault = SheetGeometryFault(marks, corners)) return fault;
     if (corrected.empty()) return "guard: no corrected sheet";
     return DarknessFault(CornerDarkness(corrected));
 }
 
 std::optional<std::string> SheetGuardRejectsFrame(const std::vector<cv::Point2d>& marks,
                                                   const Corners& corners, const cv::Mat& frame) {
-    if (auto fault = GeometryFault(marks, corners)) return fault;
+    if (auto fault = SheetGeometryFault(marks, corners)) return fault;
     if (frame.empty()) return "guard: no frame";
     return DarknessFault(CornerDarknessInFrame(frame, corners));
 }

@@ -31,6 +31,11 @@ std::optional<std::string> SheetGuardRejects(const std::vector<cv::Point2d>& mar
 std::optional<std::string> SheetGuardRejectsFrame(const std::vector<cv::Point2d>& marks,
                                                   const Corners& corners, const cv::Mat& frame);
 
+// The guard's tests of the marks' geometry alone (count, convexity, proportions, the
+// orientation mark's rank), without looking at the picture.
+std::optional<std::string> SheetGeometryFault(const std::vector<cv::Point2d>& marks,
+                                              const Corners& corners);
+
 // Each turn of top-left, top-right, bottom-right, bottom-left bends the same way
 // (clockwise with y down): a convex quadrilateral in that order.
 bool IsClockwiseConvex(const Corners& corners);

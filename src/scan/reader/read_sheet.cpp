@@ -7,8 +7,10 @@
 #include "scan/reader/darkness.h"
 #include "scan/reader/even_light.h"
 #include "scan/reader/guard.h"
+#include "scan/reader/mark_completion.h"
 #include "scan/reader/reading_guard.h"
 #include "scan/reader/registration.h"
+#include "scan/reader/sampling.h"
 
 namespace zenvor::scan {
 
@@ -49,6 +51,17 @@ struct Prepared {
     const Layout* layout = nullptr;
 };
 
+// Code cells read empty whose ink the sheet still shows (reading_guard.h) are read
+// filled, when the code then names a layout; their dots turn to a filled cell's colour.
+void TakeDarkCells(Prepared& p) {
+    const std::string dark = CodeWithDarkCells(p.code, p.clean);
+    if (dark == p.code || LayoutForCode(dark) == nullptr) return;
+    for (size_t i = 0; i < dark.size() && i < kCodeCells.size(); ++i)
+        if (dark[i] != p.code[i])
+            detail::DrawDot(p.corrected, {kCodeCells[i][0], kCodeCells[i][1]}, cv::Scalar(0, 0, 255, 255), 6);
+    p.code = dark;
+}
+
 Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& work) {
     Prepared p;
     p.corrected = std::move(corrected);
@@ -60,6 +73,7 @@ Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& wor
     if (options.whiteIsPaper) cv::min(p.marked, cv::Scalar::all(254), p.marked);
     vThres2(p.marked);
     p.code = ReadFormCode(p.marked, p.corrected);
+    if (options.fromDarkness) TakeDarkCells(p);
     p.layout = LayoutForCode(p.code);
     return p;
 }
@@ -171,18 +185,29 @@ SheetReading ReadSheetAt(const cv::Mat& rgbaFrame, const Corners& corners,
     return ReadCorrected(rgbaFrame, TransformRawMatrix(rgbaFrame, corners), corners, options);
 }
 
+std::vector<cv::Point2d> FindMarks(const cv::Mat& picture, const ReadOptions& options, MarkSearchBuffers& search) {
+    std::vector<cv::Point2d> marks = FindNestedSquares(picture, options.c1, options.c2, options.b, &search);
+    if (options.guard && options.completeMarks) marks = CompleteMarks(marks, search);
+    return marks;
+}
+
+std::vector<cv::Point2d> FindFrameMarks(const cv::Mat& frame, const ReadOptions& options, ReadBuffers& work) {
+    if (!options.coarseFirst) return FindMarks(frame, options, work.marks);
+    const bool complete = options.guard && options.completeMarks;
+    FoundMarks found = FindMarksCoarseFirst(frame, options.c1, options.c2, options.b, &work.coarse);
+    if (found.fromCopy && (!complete || MarksMakeASheet(found.centres))) return std::move(found.centres);
+    // Five seen on the copy that make no sheet are searched for whole, to be completed.
+    if (found.fromCopy) return FindMarks(work.coarse.grey, options, work.coarse.whole);
+    // The copy's search failed and the whole frame was searched: completed from that search.
+    return complete ? CompleteMarks(found.centres, work.coarse.whole) : std::move(found.centres);
+}
+
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
-    ReadBuffers* work = options.buffers;
-    if (rgbaFrame.empty())
-        ;
-    else if (options.coarseFirst)
-        marks = FindMarksCoarseFirst(rgbaFrame, options.c1, options.c2, options.b,
-                                     work != nullptr ? &work->coarse : nullptr)
-                    .centres;
-    else
-        marks = FindNestedSquares(rgbaFrame, options.c1, options.c2, options.b,
-                                  work != nullptr ? &work->marks : nullptr);
+    if (!rgbaFrame.empty()) {
+        ReadBuffers fresh;
+        marks = FindFrameMarks(rgbaFrame, options, options.buffers != nullptr ? *options.buffers : fresh);
+    }
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }
 

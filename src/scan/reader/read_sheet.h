@@ -36,6 +36,10 @@ struct ReadOptions {
     // where they were seen (coarse_marks.h); the whole frame only when that fails.
     bool coarseFirst = true;
     bool guard = true;  // drop a frame whose warped geometry is no real sheet's (guard.h)
+    // With the guard: when the search finds two or more marks but no five that make a
+    // sheet, take dark squares of their size as marks where the form's geometry wants
+    // them (mark_completion.h).
+    bool completeMarks = true;
     // Lower every saturated channel of the sheet to 254 before binarising, so that only
     // painted blobs carry the 255 the mark tests look for. Pure white paper (scans and
     // digital images) and glare would otherwise read as filled cells and bubbles.
@@ -99,6 +103,16 @@ struct SheetReading {
     SheetReview review;               // per-question fills and the questions to look at
                                       // (empty when no layout or review is off)
 };
+
+// The mark centres in `picture` (by y, its pixels) with options' search settings,
+// completed as options ask; `search` keeps the search's pictures and lists.
+std::vector<cv::Point2d> FindMarks(const cv::Mat& picture, const ReadOptions& options,
+                                   MarkSearchBuffers& search);
+
+// The mark centres of an RGBA frame as ReadSheet finds them: on a half-size copy first
+// when options ask (coarse_marks.h), completed as they ask; `work` keeps the searches'
+// pictures and lists.
+std::vector<cv::Point2d> FindFrameMarks(const cv::Mat& frame, const ReadOptions& options, ReadBuffers& work);
 
 // Finds the marks in an RGBA frame and, when five stand upright (and, with
 // options.guard, the warped sheet passes the guard), reads the sheet.

@@ -290,6 +290,15 @@ double Darkness(const SpotLevels& levels, double sheetPaper) {
     return paper > 0 ? (levels.paper - levels.inside) / paper : 0;
 }
 
+std::string CodeWithDarkCells(const std::string& code, const cv::Mat& corrected) {
+    std::vector<Spot> cells = SpotsOf(nullptr, code, corrected, nullptr);
+    Measure(cells, corrected, nullptr);
+    std::string dark = code;
+    for (const Spot& s : cells)
+        if (!s.read && s.darkness >= kFirmMark) dark[s.cell] = '1';
+    return dark;
+}
+
 ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
                             const cv::Mat& marked, const BubbleMarks* answers,
                             const std::vector<BubbleLevels>* bubbleLevels) {

@@ -54,6 +54,12 @@ ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const
                             const cv::Mat& marked, const BubbleMarks* answers = nullptr,
                             const std::vector<BubbleLevels>* bubbleLevels = nullptr);
 
+// `code` with every cell the rules read empty read filled where `corrected` (the sheet
+// before any dot) is as dark there as a firm mark: a bend that lifts the code cells past
+// the picture's top edge leaves a filled cell too thin for the binarisation, and its ink
+// is still there to see. A cell washed out by glare is not dark, and stays as read.
+std::string CodeWithDarkCells(const std::string& code, const cv::Mat& corrected);
+
 // `answers`, when given, is what the reading holds for the first questions (read from
 // darkness, darkness.h) in place of the rules' blobs; blobs it reads blank still count as
 // on the grid.

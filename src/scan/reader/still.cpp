@@ -73,7 +73,9 @@ SheetReading ReadStillRung(const cv::Mat& rgbaFrame, const StillRung& rung,
         cv::GaussianBlur(copy, work.soft, cv::Size(), 2 * rung.scale);
         cv::addWeighted(copy, 1 + rung.sharpen, work.soft, -rung.sharpen, 0, copy);
     }
-    std::vector<cv::Point2d> marks = FindNestedSquares(copy, rung.c1, rung.c2, rung.b, &work.marks);
+    ReadOptions search = options;
+    search.c1 = rung.c1, search.c2 = rung.c2, search.b = rung.b;
+    std::vector<cv::Point2d> marks = FindMarks(copy, search, work.marks);
     // Pixel centres: copy pixel x covers photo pixels from x / scale to (x + 1) / scale.
     for (cv::Point2d& m : marks) m = (m + cv::Point2d(0.5, 0.5)) / rung.scale - cv::Point2d(0.5, 0.5);
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);

@@ -1,6 +1,6 @@
 #include "scan/screen/screen_reading.h"
 
-#include "scan/reader/coarse_marks.h"
+#include "scan/reader/read_sheet.h"
 
 namespace zenvor::scan {
 
@@ -24,8 +24,8 @@ ScreenReading::ScreenReading(ScreenReadingOptions options)
 }
 
 std::vector<cv::Point2d> ScreenReading::FindMarks(const cv::Mat& rgbaFrame) {
-    // As ReadSheet searches: on a half-size copy first (coarse_marks.h).
-    return FindMarksCoarseFirst(rgbaFrame, read_.c1, read_.c2, read_.b, &buffers_.coarse).centres;
+    // As ReadSheet searches: on a half-size copy first, completed with the guard.
+    return FindFrameMarks(rgbaFrame, read_, buffers_);
 }
 
 std::optional<SheetReading> ScreenReading::Read(const cv::Mat& rgbaFrame,
