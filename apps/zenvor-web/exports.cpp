@@ -146,6 +146,11 @@ EMSCRIPTEN_KEEPALIVE void zenvor_web_loaded(int id, int status, const char* url)
         if (auto* v = browser::BrowserWebView::find(id)) v->loaded(status, url);
     });
 }
+EMSCRIPTEN_KEEPALIVE void zenvor_web_failed(int id, const char* url) {
+    browser::Inbox::instance().post([id, url = Text(url)] {
+        if (auto* v = browser::BrowserWebView::find(id)) v->failed(url);
+    });
+}
 EMSCRIPTEN_KEEPALIVE void zenvor_web_message(int id, const char* url, const char* pageUrl) {
     browser::Inbox::instance().post([id, url = Text(url), pageUrl = Text(pageUrl)] {
         if (auto* v = browser::BrowserWebView::find(id)) v->message(url, pageUrl);

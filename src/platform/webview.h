@@ -29,6 +29,9 @@ public:
     struct Events {
         // A page has finished loading: its HTTP status (0 when unknown) and address.
         std::function<void(int status, const std::string& url)> pageFinished;
+        // The address the view was asked to load could not be reached at all (no network,
+        // the server down, its name unknown): no page of the server's own came.
+        std::function<void(const std::string& url)> pageFailed;
         // A page navigated to a zenvor:// address.
         std::function<void(const WebMessage& message)> messageReceived;
         // The user asked to close the view (back key with no page to go back to);

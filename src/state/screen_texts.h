@@ -31,6 +31,11 @@ inline constexpr const char* kKeptForLater = "Sonuç saklandı; bağlantı gelin
 inline constexpr const char* kNotSent = "Gönderilemedi: ";
 inline std::string MoreNotSent(int more) { return "ve gönderilemeyen " + std::to_string(more) + " sonuç daha"; }
 
+// Under the scanning screen's camera until a sheet is read: how to hold it, and what to
+// mend when five marks are seen the wrong way up.
+inline constexpr const char* kHoldTheSheet = "Formu düz tutun; beş işaretin hepsi görünsün.";
+inline constexpr const char* kTurnTheSheet = "Form ters duruyor; formu çevirin.";
+
 // A sheet read on the scanning screen with no test to grade it against.
 inline constexpr const char* kNoTestToGrade = "Test seçilmedi";
 inline constexpr const char* kChooseTestByQr = "Puanlamak için testin QR kodunu okutun.";

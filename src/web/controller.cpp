@@ -1,5 +1,7 @@
 #include "web/controller.h"
 
+#include <utility>
+
 #include "platform/in_page_message.h"
 #include "state/mydata.h"
 #include "state/preference_keys.h"
@@ -22,12 +24,14 @@ controller::controller(const Services& services, outbox::OutboxService* outbox)
     cgPanel = &widget<Group>("cgPanel");
     txtLoading = &widget<Label>("txtLoading");
     cgCikis = &widget<Group>("cgCikis");
+    cgHata = &widget<Group>("cgHata");
     debugui = &widget<Label>("debugui");
     progress_ = std::make_unique<progress>(services.push, *debugui, services.log);
     handle("back", [this] { back(); });
     handle("btnEvetClick", [this] { btnEvetClick(); });
     handle("btnHayirClick", [this] { btnHayirClick(); });
     handle("btnAnaSayfaClick", [this] { btnAnaSayfaClick(); });
+    handle("btnTekrarClick", [this] { btnTekrarClick(); });
 }
 
 controller::~controller() {
@@ -78,8 +82,21 @@ void controller::openWebView(const std::string& url) {
     // Handlers first, so that no event of the first page is missed.
     AddNewWebWiew();
     log().info("giris: loading " + LoggableAddress(url));
+    loadTimed(url);
+}
+
+void controller::loadTimed(const std::string& url) {
     webView->load(url);
     webView->show(kTransitionSeconds);
+    startRoutine(PageTimeout(++loads_, url));
+}
+
+Routine controller::PageTimeout(int load, std::string url) {
+    co_await wait(kPageTimeoutSeconds);
+    if (finishedLoad_ < load && load == loads_ && failedUrl_.empty()) {
+        log().error("giris: no page within " + std::to_string(static_cast<int>(kPageTimeoutSeconds)) + " s");
+        pageFailed(url);
+    }
 }
 
 void controller::AddNewWebWiew() {
@@ -87,17 +104,36 @@ void controller::AddNewWebWiew() {
     events.messageReceived = [this](const WebMessage& m) { onWebMessage(m); };
     events.shouldClose = [this] { return shouldClose(); };
     events.pageFinished = [this](int status, const std::string& url) { pageFinished(status, url); };
+    events.pageFailed = [this](const std::string& url) { pageFailed(url); };
     webView->setEvents(std::move(events));
 }
 
 void controller::pageFinished(int status, const std::string& url) {
     cgPanel->hide();
+    finishedLoad_ = loads_;
     // Once signed in, the sign-in pages lie behind: back from the start page asks the
     // exit question instead of sending the form again or passing through to here.
     if (!signedInFrom_.empty() && url != signedInFrom_ && status >= 200 && status < 400) {
         signedInFrom_.clear();
         webView->clearHistory();
     }
+}
+
+void controller::pageFailed(const std::string& url) {
+    log().error("giris: no answer from " + LoggableAddress(url));
+    failedUrl_ = url;
+    cgPanel->hide();
+    if (webView) webView->hide(0);
+    cgHata->show();
+}
+
+void controller::btnTekrarClick() {
+    cgHata->hide();
+    const std::string url = std::exchange(failedUrl_, {});
+    if (!webView || url.empty()) return;
+    cgPanel->show();
+    log().info("giris: loading " + LoggableAddress(url) + " again");
+    loadTimed(url);
 }
 
 bool controller::shouldClose() {
@@ -223,14 +259,22 @@ void controller::btnEvetClick() { device().quit(); }
 
 void controller::btnHayirClick() {
     askToClose(false);
-    if (webView) webView->show(kTransitionSeconds);
+    if (!failedUrl_.empty()) {
+        cgHata->show();  // the view holds no page to come back to
+    } else if (webView) {
+        webView->show(kTransitionSeconds);
+    }
 }
 
 void controller::btnAnaSayfaClick() { loadScene("menu"); }
 
 void controller::onBackKey() {
     if (!webView) return;
-    if (!webView->visible()) {
+    if (cgHata->shown()) {
+        // Nothing to go back to in the view: the question whether to leave.
+        cgHata->hide();
+        askToClose(true);
+    } else if (!webView->visible()) {
         btnHayirClick();
     } else if (webView->canGoBack()) {
         back();

@@ -20,6 +20,9 @@ namespace zenvor::web {
 
 inline constexpr const char* kNoWebViewMessage = "Bu platformda web görünümü yok.";
 inline constexpr double kTransitionSeconds = 0.4;
+// A page the view was asked for that has not finished by then counts as unreachable: a
+// server that takes the connection and never answers would keep "Yükleniyor..." up for good.
+inline constexpr double kPageTimeoutSeconds = 30;
 
 class controller : public Scene {
 public:
@@ -49,11 +52,14 @@ public:
     void btnHayirClick();
     // The exit question's way back into the application: the home screen.
     void btnAnaSayfaClick();
+    // The message that the page could not be reached: the same address again.
+    void btnTekrarClick();
 
     // Widgets of the layout; the layout owns them.
     Group* cgPanel = nullptr;   // cover until a page has loaded
     Label* txtLoading = nullptr;
     Group* cgCikis = nullptr;   // the exit question under the web view
+    Group* cgHata = nullptr;    // the page could not be reached: try again, or home
     Label* debugui = nullptr;   // progress's label
     // Null when the platform has no web view.
     std::unique_ptr<WebView> webView;
@@ -71,6 +77,15 @@ private:
     // after it starts the view's history afresh. Empty when no sign-in is under way.
     std::string signedInFrom_;
     void pageFinished(int status, const std::string& url);
+    // No page came: the view's own error page would say nothing to the user (or say it
+    // in English), so the screen says it, over the hidden view.
+    void pageFailed(const std::string& url);
+    std::string failedUrl_;
+    // Loads `url` into the view under the cover, timed by kPageTimeoutSeconds.
+    void loadTimed(const std::string& url);
+    Routine PageTimeout(int load, std::string url);
+    int loads_ = 0;           // loads asked for so far
+    int finishedLoad_ = 0;    // the latest of them a page finished for
     // The exit question over everything the screen shows, or gone again.
     void askToClose(bool asking);
 

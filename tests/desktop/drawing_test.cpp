@@ -7,6 +7,8 @@
 #include "platform/desktop/canvas_geometry.h"
 #include "platform/desktop/kind_painters.h"
 #include "platform/desktop/mat_image.h"
+#include "platform/desktop/theme.h"
+#include "qt_app.h"
 
 namespace zenvor::desktop {
 namespace {
@@ -31,6 +33,30 @@ TEST(MatImage, CameraPicturesAreShownFromTheirOwnPixels) {
     EXPECT_EQ(part.pixelColor(29, 39), QColor(255, 0, 0));
     EXPECT_TRUE(ImageOver(cv::Mat()).isNull());
     EXPECT_TRUE(ImageOver(cv::Mat(4, 4, CV_32FC3)).isNull());
+}
+
+// A label's text that would overflow its box shrinks to fit, as in the browser shell,
+// instead of being cut off; a text that fits keeps the layout's size.
+TEST(LabelFont, ALongTextShrinksUntilItFitsItsBox) {
+    testing::App();
+    const int flags = static_cast<int>(Qt::AlignHCenter | Qt::AlignVCenter) | Qt::TextWordWrap;
+    const QRectF box(0, 0, 400, 50);
+    struct Row {
+        const char* name;
+        QString text;
+        bool shrinks;
+    };
+    for (const Row& row : {Row{"short", "Bir hata oluştu", false},
+                           Row{"three lines' worth",
+                               "Bir hata oluştu\nSonuçlarınız alınamadı; internet bağlantınızı kontrol edip bu "
+                               "ekranı yeniden açın.",
+                               true}}) {
+        const QFont font = FittingLabelFont(row.text, 20, box, flags);
+        EXPECT_EQ(font.pixelSize() < 20, row.shrinks) << row.name << ": " << font.pixelSize();
+        const QRectF need = QFontMetricsF(font).boundingRect(box, flags, row.text);
+        EXPECT_LE(need.height(), box.height() + 0.5) << row.name;
+        EXPECT_LE(need.width(), box.width() + 0.5) << row.name;
+    }
 }
 
 TEST(PictureGeometry, APreviewShowsTwiceTheHalfHeightOverTheView) {

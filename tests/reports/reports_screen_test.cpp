@@ -174,7 +174,7 @@ TEST_F(ReportsScreen, AFailedRequestShowsTheMessageAndKeepsTheList) {
         SCOPED_TRACE(name);
         mydata().sonuclar = {rapor{"5", "9", "1", "0", "101", "t", "ABCD"}};
         auto& screen = Start(reply);
-        EXPECT_EQ(screen.txtDurum->text, "Bir hata oluştu");
+        EXPECT_EQ(screen.txtDurum->text, "Bir hata oluştu\n" + std::string(reports::kListFailed));
         EXPECT_TRUE(host.log.contains("hat : " + reply.error));
         EXPECT_EQ(mydata().sonuclar.size(), 1u);
         EXPECT_EQ(screen.imgWait->opacity, 0);
@@ -183,10 +183,30 @@ TEST_F(ReportsScreen, AFailedRequestShowsTheMessageAndKeepsTheList) {
     }
 }
 
+// "Bir hata oluştu" alone says nothing of what failed or what to do: the line under it does.
+TEST_F(ReportsScreen, AFailedDeleteOrExportSaysWhatFailedAndKeepsTheList) {
+    struct Row {
+        const char* name;
+        const char* handler;
+        std::string_view says;
+    };
+    for (const Row& row : {Row{"delete", "sonucSil", reports::kDeleteFailed}, Row{"Excel", "excelListe", reports::kExportFailed},
+                           Row{"PDF", "pdfListe", reports::kExportFailed}}) {
+        SCOPED_TRACE(row.name);
+        auto& screen = Start(FakeHttpClient::ok(kTwoResults));
+        TapRow(screen, 0);
+        http.reply(FakeHttpClient::transportError("Could not connect to server"));
+        screen.press(row.handler);
+        host.runner().frames(2);
+        EXPECT_EQ(screen.txtDurum->text, "Bir hata oluştu\n" + std::string(row.says));
+        EXPECT_EQ(screen.gridLayout->rowCount(), 2);
+    }
+}
+
 TEST_F(ReportsScreen, NoHttpClientCountsAsAFailedRequest) {
     host.http = nullptr;
     host.start("raporal");
-    EXPECT_EQ(host.scene<raporal>().txtDurum->text, "Bir hata oluştu");
+    EXPECT_EQ(host.scene<raporal>().txtDurum->text, "Bir hata oluştu\n" + std::string(reports::kListFailed));
 }
 
 TEST_F(ReportsScreen, ChoosingARowOpensTheDetailsAndDeletingShowsTheServersNewList) {

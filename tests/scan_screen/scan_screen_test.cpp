@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "scan_fixture.h"
+#include "state/screen_texts.h"
 
 namespace zenvor::scan::testing {
 namespace {
@@ -80,6 +81,24 @@ TEST(ScanScreen, UpsideDownSheetIsNeverRead) {
     screen.frames(2);
     EXPECT_FALSE(scan.scanningIsFinished);
     EXPECT_FALSE(screen.host.log.contains("sayi:"));
+    EXPECT_EQ(scan.ipucuText->text, texts::kTurnTheSheet);
+}
+
+// Under the camera a hint says how to hold the sheet while none is read, and goes once
+// one is, or when there is no camera to look through.
+TEST(ScanScreen, TheHintUnderTheCameraLastsUntilASheetIsRead) {
+    ScanScreen screen(Frames{BlankFrame(), BlankFrame(), SheetFrame("00000", kKey20, "12345")});
+    ScanManager& scan = screen.open();
+    EXPECT_EQ(scan.ipucuText->text, texts::kHoldTheSheet);
+    screen.frames(2);
+    ASSERT_TRUE(scan.scanningIsFinished);
+    EXPECT_EQ(scan.ipucuText->text, "");
+
+    ScanScreen broken(Frames{BlankFrame()}, false, 3);
+    ScanManager& none = broken.open();
+    broken.frames(3);
+    EXPECT_EQ(none.ipucuText->text, "");
+    EXPECT_EQ(none.optikdurum->text, texts::kNoCamera);
 }
 
 TEST(ScanScreen, FirstReadableFrameIsReadOnceAndShown) {

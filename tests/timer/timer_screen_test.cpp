@@ -142,6 +142,19 @@ TEST_F(TimerScreen, SignInRepliesThatStoreNothing) {
     }
 }
 
+TEST_F(TimerScreen, AnEmptyCodeAsksForOneAndSendsNothing) {
+    for (const std::string code : {"", "   "}) {
+        SCOPED_TRACE("\"" + code + "\"");
+        host.start("gettime");
+        Screen().widget<TextInput>("ogrenciKodu").text = code;
+        EXPECT_TRUE(Screen().tap("girisButton"));
+        host.runner().frames(2);
+        EXPECT_TRUE(http.requests.empty());
+        EXPECT_EQ(Screen().widget<Label>("girisDurum").text, "Önce öğrenci kodunuzu yazın.");
+        EXPECT_EQ(host.engine().currentSceneName(), "gettime");
+    }
+}
+
 TEST(SignInReply, TheUserIdIsThePieceAfterTheFirstBar) {
     EXPECT_EQ(timer::ReadSignInReply("OK|1002").userId, "1002");
     EXPECT_EQ(timer::ReadSignInReply("OK|1002|extra").userId, "1002");

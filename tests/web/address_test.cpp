@@ -132,6 +132,55 @@ TEST_F(WebScreen, CoverHidesWhenAPageFinishes) {
     EXPECT_FALSE(screen().cgPanel->shown());
 }
 
+// No server answered: the view's own error page says nothing a user can act on, so the
+// screen says what happened and offers the same page again or the home screen.
+TEST_F(WebScreen, APageThatCannotBeReachedSaysSoAndOffersToTryAgain) {
+    open();
+    view().failLoading();
+    EXPECT_TRUE(screen().cgHata->shown());
+    EXPECT_FALSE(view().shown);
+    EXPECT_FALSE(screen().cgPanel->shown());
+    EXPECT_TRUE(host.log.contains("giris: no answer from " + std::string(kMain)));
+
+    EXPECT_TRUE(screen().tap("btnTekrar"));
+    EXPECT_FALSE(screen().cgHata->shown());
+    EXPECT_TRUE(view().shown);
+    EXPECT_TRUE(screen().cgPanel->shown()) << "loading again";
+    EXPECT_EQ(view().loads, (std::vector<std::string>{signInPage(), signInPage()}));
+    view().finishLoading(200);
+    EXPECT_FALSE(screen().cgHata->shown());
+
+    // Failed again: back asks whether to leave, and "stay" comes back to the message.
+    view().failLoading();
+    engine().backKey();
+    EXPECT_FALSE(screen().cgHata->shown());
+    EXPECT_TRUE(screen().cgCikis->shown());
+    EXPECT_TRUE(screen().tap("btnHayir"));
+    EXPECT_TRUE(screen().cgHata->shown());
+    EXPECT_FALSE(view().shown) << "the view holds no page to come back to";
+    EXPECT_TRUE(screen().tap("btnHataAnaSayfa"));
+    frames(1);
+    EXPECT_EQ(sceneName(), "menu");
+}
+
+// A server that takes the connection and never answers: no hang under "Yükleniyor...".
+TEST_F(WebScreen, APageThatNeverFinishesCountsAsUnreachable) {
+    open();
+    frames(static_cast<int>(kPageTimeoutSeconds * 60) - 10);
+    EXPECT_FALSE(screen().cgHata->shown());
+    frames(20);
+    EXPECT_TRUE(screen().cgHata->shown());
+    EXPECT_FALSE(view().shown);
+
+    // A page that finishes in time is left alone, and so is the time after it.
+    EXPECT_TRUE(screen().tap("btnTekrar"));
+    frames(60);
+    view().finishLoading(200);
+    frames(static_cast<int>(kPageTimeoutSeconds * 60) + 10);
+    EXPECT_FALSE(screen().cgHata->shown());
+    EXPECT_TRUE(view().shown);
+}
+
 TEST_F(WebScreen, BackKeyGoesBackThenAsksToQuit) {
     open();
     view().navigate(std::string(kMain) + "/anasayfa.php");

@@ -97,6 +97,7 @@ function coreCalls(M, serial) {
     credentialStored: (key, ok) => str('zenvor_credential_stored', ['string', 'number'], [key, ok ? 1 : 0]),
     persisted: (ok) => M._zenvor_persisted(ok ? 1 : 0),
     webLoaded: (id, status, url) => str('zenvor_web_loaded', ['number', 'number', 'string'], [id, status, url]),
+    webFailed: (id, url) => str('zenvor_web_failed', ['number', 'string'], [id, url]),
     webMessage: (id, url, pageUrl) => str('zenvor_web_message', ['number', 'string', 'string'], [id, url, pageUrl]),
     pushAvailable: (ok, reason) => str('zenvor_push_available', ['number', 'string'], [ok ? 1 : 0, reason]),
     pushToken: (token) => str('zenvor_push_token', ['string'], [token]),
@@ -153,7 +154,7 @@ async function boot() {
   const cameras = new Cameras({
     opened: core.cameraOpened, failed: core.cameraFailed, closed: core.cameraClosed,
     buffer: core.cameraBuffer, frame: core.cameraFrame, heap: core.heap }, streamFor);
-  const webViews = new WebViews({ loaded: core.webLoaded, message: core.webMessage });
+  const webViews = new WebViews({ loaded: core.webLoaded, failed: core.webFailed, message: core.webMessage });
   const push = new Push(env, { available: core.pushAvailable, token: core.pushToken });
   const qr = new QrDecoder({ result: core.qrResult, heap: core.heap }, log);
   state.flashing = () => device.flashing();

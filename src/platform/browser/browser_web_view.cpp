@@ -73,6 +73,11 @@ void BrowserWebView::loaded(int status, const std::string& url) {
     if (events_.pageFinished) events_.pageFinished(status, url);
 }
 
+void BrowserWebView::failed(const std::string& url) {
+    log_.error("web view: no answer from " + UrlOrigin(url));
+    if (events_.pageFailed) events_.pageFailed(url);
+}
+
 void BrowserWebView::message(const std::string& url, const std::string& pageUrl) {
     auto parsed = ParseInPageMessage(url, shown_);
     if (!parsed) return;

@@ -35,6 +35,8 @@ public:
 
     // The page's side (exports.cpp), run in a frame.
     void loaded(int status, const std::string& url);
+    // The address loaded could not be reached (the page's probe of it found no answer).
+    void failed(const std::string& url);
     void message(const std::string& url, const std::string& pageUrl);
 
     static BrowserWebView* find(int id);

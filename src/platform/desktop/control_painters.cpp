@@ -29,10 +29,29 @@ double Radius(const QRectF& rect) { return std::min(rect.height() * 0.22, rect.w
 
 }  // namespace
 
+// A label's text wraps, and shrinks until it fits its box, as the browser shell's does;
+// never below this share of the layout's size, where it would be unreadable.
+constexpr double kLeastLabelShare = 0.35;
+
+QFont FittingLabelFont(const QString& text, double pixelSize, const QRectF& rect, int flags) {
+    const auto fits = [&](double size) {
+        const QRectF need = QFontMetricsF(theme::Font(size)).boundingRect(rect, flags, text);
+        return need.width() <= rect.width() + 0.5 && need.height() <= rect.height() + 0.5;
+    };
+    double low = pixelSize * kLeastLabelShare, high = pixelSize;
+    if (fits(high)) return theme::Font(high);
+    if (!fits(low)) return theme::Font(low);
+    while (high - low > 0.25) {
+        const double mid = (low + high) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    return theme::Font(low);
+}
+
 void PaintLabel(QPainter& p, const Label& label, const QRectF& rect, double scale) {
     if (label.text.empty()) return;
-    p.setFont(theme::Font(label.fontSize * scale));
     const int flags = static_cast<int>(Horizontal(label.align) | Qt::AlignVCenter) | Qt::TextWordWrap;
+    p.setFont(FittingLabelFont(Text(label.text), label.fontSize * scale, rect, flags));
     if (label.color) {
         const auto& c = *label.color;
         p.setPen(QColor::fromRgbF(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),

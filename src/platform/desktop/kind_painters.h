@@ -1,6 +1,7 @@
 #pragma once
 // One drawing function per widget kind; `rect` is in view pixels and `scale` turns
 // layout units into view pixels.
+#include <QFont>
 #include <QPainter>
 #include <QRectF>
 
@@ -9,6 +10,8 @@
 namespace zenvor::desktop {
 
 void PaintLabel(QPainter& p, const Label& label, const QRectF& rect, double scale);
+// The label's font: its own size, or smaller until the wrapped text fits `rect`.
+QFont FittingLabelFont(const QString& text, double pixelSize, const QRectF& rect, int flags);
 void PaintButton(QPainter& p, const Button& button, const QRectF& rect, bool pressed);
 void PaintTextInput(QPainter& p, const TextInput& input, const QRectF& rect, bool editing);
 void PaintSlider(QPainter& p, const Slider& slider, const QRectF& rect);

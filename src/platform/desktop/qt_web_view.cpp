@@ -175,6 +175,17 @@ QtWebView::QtWebView(QWidget& parent, const Device& device, Log& log)
                          // A page that failed with no HTTP status is the view's own error page.
                          notePage(status == 0 && info.status() == QWebEngineLoadingInfo::LoadFailedStatus);
                          loadingChanged(status);
+                         // No answer at all (not an aborted load, nor a page of the
+                         // server's own with an error status).
+                         const auto domain = info.errorDomain();
+                         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                             log_.info("web view: load failed, error domain " + std::to_string(static_cast<int>(domain)) +
+                                       ", code " + std::to_string(info.errorCode()));
+                         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                             (domain == QWebEngineLoadingInfo::ConnectionErrorDomain ||
+                              domain == QWebEngineLoadingInfo::DnsErrorDomain) &&
+                             events_.pageFailed)
+                             events_.pageFailed(info.url().toString().toStdString());
                      });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), view_);
     escape->setContext(Qt::WidgetWithChildrenShortcut);

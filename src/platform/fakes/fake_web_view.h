@@ -53,6 +53,11 @@ public:
     void finishLoading(int status = 200) {
         if (events.pageFinished) events.pageFinished(status, currentUrl());
     }
+    // The current page could not be reached: the view's own error page, then the failure.
+    void failLoading() {
+        if (events.pageFinished) events.pageFinished(0, currentUrl());
+        if (events.pageFailed) events.pageFailed(currentUrl());
+    }
     // The current page (or `fromPage`) navigates to `url`: a zenvor:// address is
     // delivered as a message and not followed; any other address is followed.
     void navigate(const std::string& url, std::string fromPage = {}) {

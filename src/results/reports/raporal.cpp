@@ -99,7 +99,7 @@ void raporal::startRequest(const std::string& url, Kind kind) {
     log().info(url);
     if (services().http == nullptr) {
         listOut_ = false;
-        onFailure("no HTTP client on this platform");
+        onFailure("no HTTP client on this platform", kind);
         return;
     }
     startRoutine(WaitForRequest(services().http->send(HttpRequest{HttpRequest::Method::Get, url, {}}), kind));
@@ -109,7 +109,7 @@ Routine raporal::WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind) {
     const HttpResponse response = co_await request(std::move(call));
     if (kind == Kind::List) listOut_ = false;
     if (!RequestSucceeded(response))
-        onFailure(response.error);
+        onFailure(response.error, kind);
     else if (kind == Kind::Export)
         onExportAsked();
     else
@@ -147,12 +147,13 @@ void raporal::onExportAsked() {
     showStatus(std::string(kStatusExportAsked));
 }
 
-void raporal::onFailure(const std::string& error) {
+void raporal::onFailure(const std::string& error, Kind kind) {
     imgWait->opacity = 0;
     panel->hide();
     pdfbtn->blocksInput = true;
     log().error("hat : " + error);
-    showStatus(std::string(kStatusFailed));
+    const std::string_view what = kind == Kind::List ? kListFailed : kind == Kind::Export ? kExportFailed : kDeleteFailed;
+    showStatus(std::string(kStatusFailed) + "\n" + std::string(what));
 }
 
 void raporal::InitializeList() {

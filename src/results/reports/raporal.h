@@ -24,8 +24,12 @@ inline constexpr std::string_view kStatusWaiting =
 // Stays in txtDurum once an export has been asked for: the file comes later.
 inline constexpr std::string_view kStatusExportAsked =
     "Dosyanız hazır olduğunda otomatik olarak indirilecektir.";
-// Shown in txtDurum when a request fails.
+// Shown in txtDurum when a request fails, with what the user can do on a line under it.
 inline constexpr std::string_view kStatusFailed = "Bir hata oluştu";
+inline constexpr std::string_view kListFailed =
+    "Sonuçlarınız alınamadı; internet bağlantınızı kontrol edip bu ekranı yeniden açın.";
+inline constexpr std::string_view kDeleteFailed = "Sonuç silinemedi; bağlantınızı kontrol edip yeniden deneyin.";
+inline constexpr std::string_view kExportFailed = "Dosya istenemedi; bağlantınızı kontrol edip yeniden deneyin.";
 // Width of the scrolled content, whatever the number of rows.
 inline constexpr double kContentWidth = 313;
 
@@ -92,7 +96,7 @@ private:
     void startRequest(const std::string& url, Kind kind);
     Routine WaitForRequest(std::shared_ptr<HttpCall> call, Kind kind);
     void onAnswer(const std::string& body);
-    void onFailure(const std::string& error);
+    void onFailure(const std::string& error, Kind kind);
     void onExportAsked();
     void setUpRow(Widget& row);
     // The status line: `base` and, when results wait in the outbox, how many.

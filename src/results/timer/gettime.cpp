@@ -96,9 +96,15 @@ namespace {
 constexpr const char* kSigningIn = "Giriş yapılıyor...";
 constexpr const char* kRefused = "Giriş yapılamadı: öğrenci kodunuzu kontrol edin.";
 constexpr const char* kNoConnection = "Sunucuya ulaşılamadı: internet bağlantınızı kontrol edin.";
+constexpr const char* kNoCode = "Önce öğrenci kodunuzu yazın.";
 }  // namespace
 
 void gettime::verigonder(const std::string& veri) {
+    // Nothing typed would only come back refused, as a wrong code does.
+    if (veri.find_first_not_of(" \t\r\n") == std::string::npos) {
+        say(kNoCode);
+        return;
+    }
     const std::string url = SignInAddress(settings_.studentUrl, veri);
     log().info(url);
     if (services().http == nullptr) {

@@ -69,6 +69,7 @@ void ScanManager::bindLayout() {
     testadi = &widget<Label>("testadi");
     testsonuc = &widget<Label>("testsonuc");
     ogrencino = &widget<Label>("ogrencino");
+    ipucuText = &widget<Label>("ipucuText");
     incelemeText = &widget<Label>("incelemeText");
     sonucPanel = &widget<Group>("sonucPanel");
     gonderButton = &widget<Button>("gonderButton");
@@ -110,6 +111,7 @@ void ScanManager::start() {
     yenioptikBtn->hide();
     sonucPanel->hide();
     db = std::make_unique<DatabaseManager>(CatalogueDatabase(services()), log());
+    ipucuText->text = texts::kHoldTheSheet;
     ShowWaitingUploads();
     InitializeComponents();
 }
@@ -126,6 +128,7 @@ void ScanManager::InitializeComponents() {
     if (!camera_->open(std::move(events))) {
         log().error("InitializeComponents: no camera source on this device");
         optikdurum->text = texts::kNoCamera;
+        ipucuText->text = "";
     }
     if (framePumpEnabled_) {
         framePump_ = std::make_unique<FramePump>(*this, framePumpSettings_);
@@ -151,6 +154,7 @@ void ScanManager::OnCameraDisposed() {
 void ScanManager::OnCameraError(int errorCode) {
     log().error("OnCameraError " + std::to_string(errorCode));
     optikdurum->text = texts::kNoCamera;
+    ipucuText->text = "";
 }
 
 void ScanManager::update(double /*frameSeconds*/) {
@@ -190,7 +194,10 @@ void ScanManager::CameraFrameUpdated(const cv::Mat& frame) {
     // A sheet warped from the wrong marks, or read unlike what it shows, would be graded
     // wrongly: the frame is dropped as one without five marks is, and the next tries.
     if (IsGuardFailure(reading().last().error.kind)) log().info(reading().last().error.detail);
-    if (!taken) return;
+    if (!taken) {
+        ShowHint();
+        return;
+    }
     log().info("sayi: " + std::to_string(taken->corners.size()));
     ShowReading(*taken);
 }
@@ -220,6 +227,7 @@ void ScanManager::ShowReading(const SheetReading& r) {
     transformedMat = r.corrected;  // the reading's own picture, with its dots
     device().vibrate();
     scanningIsFinished = true;
+    ipucuText->text = "";
     cv::Mat resultPicture(transformedMat.size(), CV_8UC4);
 
     startRoutine(FIVEPOINT(r.code));
@@ -254,6 +262,13 @@ void ScanManager::ShowReview(const Layout& layout, const SheetReview& review) {
     std::string line = incelemeText->text;
     for (char& c : line) c = c == '\n' ? ';' : c;
     log().info("review: " + line);
+}
+
+void ScanManager::ShowHint() {
+    // Only a sheet held upside down is told apart: the other misses change from one
+    // frame to the next as a hand moves, and a hint that flickers says nothing.
+    ipucuText->text = reading().last().error.kind == ReadFailure::NotUpright ? texts::kTurnTheSheet
+                                                                              : texts::kHoldTheSheet;
 }
 
 void ScanManager::ShowCounts() {

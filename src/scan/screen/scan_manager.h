@@ -92,6 +92,7 @@ public:
     Label* testadi;
     Label* testsonuc;
     Label* ogrencino;
+    Label* ipucuText;     // under the camera while it looks: how to hold the sheet
     Label* incelemeText;  // where to look: the questions, number columns and code cells in doubt
     Group* sonucPanel;
     Button* gonderButton = nullptr;  // offered only for a graded sheet
@@ -142,6 +143,9 @@ private:
     ScreenReading& reading();
     void ShowResult(const cv::Mat& resultPicture);
     std::unique_ptr<ScreenReading> reading_;
+    // The hint under the camera for the frame just looked at; empty once a sheet is read
+    // or when there is no camera to look through.
+    void ShowHint();
     // The counts of a graded sheet, or what was read and that no test is chosen.
     void ShowCounts();
 

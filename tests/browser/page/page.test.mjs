@@ -139,6 +139,29 @@ test('a finger on a button, a toggle and a text input make the calls the core ex
   await menu.page.close();
 });
 
+// A phone turned on its side would shrink the upright screens past reading and tapping.
+test('a phone on its side is asked to turn back; upright, or a tall window, is not', async () => {
+  const { page } = await open('menu', PHONES[1]);
+  const asked = () => page.evaluate(() => {
+    const r = document.getElementById('rotate');
+    const box = r.getBoundingClientRect();
+    return getComputedStyle(r).display !== 'none' && box.width >= innerWidth && box.height >= innerHeight ? r.textContent.trim() : '';
+  });
+  const cases = [
+    { name: 'upright phone', width: 390, height: 844, text: '' },
+    { name: 'phone on its side', width: 844, height: 390, text: 'Lütfen telefonunuzu dik tutun.' },
+    { name: 'small phone on its side', width: 740, height: 360, text: 'Lütfen telefonunuzu dik tutun.' },
+    { name: 'tablet on its side', width: 1180, height: 820, text: '' },
+    { name: 'computer window', width: 1280, height: 800, text: '' },
+    { name: 'upright again', width: 390, height: 844, text: '' },
+  ];
+  for (const c of cases) {
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    assert.equal(await asked(), c.text, c.name);
+  }
+  await page.close();
+});
+
 test('controls that take no touches are not tappable and not read out', async () => {
   const { page } = await open('menu', PHONES[1]);
   const hidden = await page.evaluate(() => {

@@ -24,11 +24,29 @@ export function originOf(url) {
   }
 }
 
-// hooks: loaded(id, status, url), message(id, url, pageUrl); pixelRatio() turns
-// screen pixels into CSS pixels.
+// Whether anything answers at `url`: a frame cannot tell the browser's own error page
+// from another site's page, so the address is fetched beside it (no-cors: the answer
+// stays unread; only a failure to reach the server at all rejects). True on any answer,
+// false on none within `ms`.
+export async function reachable(url, { fetchFn = globalThis.fetch, ms = 15000 } = {}) {
+  const stop = new AbortController();
+  const timer = setTimeout(() => stop.abort(), ms);
+  try {
+    await fetchFn(url, { mode: 'no-cors', cache: 'no-store', credentials: 'omit', redirect: 'follow', signal: stop.signal });
+    return true;
+  } catch {
+    return false;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// hooks: loaded(id, status, url), failed(id, url) (nothing answered at the address
+// loaded), message(id, url, pageUrl); pixelRatio() turns screen pixels into CSS pixels.
 export class WebViews {
-  constructor(hooks, { root = document.body, pixelRatio = () => globalThis.devicePixelRatio || 1 } = {}) {
+  constructor(hooks, { root = document.body, pixelRatio = () => globalThis.devicePixelRatio || 1, probe = reachable } = {}) {
     this.hooks = hooks;
+    this.probe = probe;
     this.root = root;
     this.pixelRatio = pixelRatio;
     this.views = new Map();
@@ -90,6 +108,11 @@ export class WebViews {
     view.url = url;
     view.origin = originOf(url);
     view.iframe.src = url;
+    const load = (view.loads = (view.loads || 0) + 1);
+    this.probe(url).then((ok) => {
+      // Only the latest load of a view that is still open is reported.
+      if (!ok && this.views.get(id) === view && view.loads === load && this.hooks.failed) this.hooks.failed(id, url);
+    });
   }
 
   show(id, seconds, on = true) {
