@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "scan/reader/mark_completion.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
 #include "scan/reader/registration.h"
@@ -202,6 +203,31 @@ BENCHMARK(BM_LocalStages)
     ->ArgsProduct({{1}, {0, 1}})
     ->ArgNames({"size", "registration"})
     ->Unit(benchmark::kMillisecond);
+
+// A frame whose bottom-right mark has its light ring filled in, so that the search finds
+// four marks: the search with the marks completed against the search alone.
+void BM_CompleteMarks(benchmark::State& state) {
+    cv::setNumThreads(1);
+    cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
+        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    if (!corners) {
+        state.SkipWithError("fixture: need 5 marks");
+        return;
+    }
+    FillSquare(frame, (*corners)[2], 8 * cv::norm((*corners)[1] - (*corners)[0]) / kSheetWidth, kInk);
+    MarkSearchBuffers search;
+    const std::vector<cv::Point2d> found = FindNestedSquares(frame, 100, 200, 3, &search);
+    if (found.size() != 4 || CompleteMarks(found, search).size() != 5) {
+        state.SkipWithError("fixture: need 4 marks found and 5 completed");
+        return;
+    }
+    Interleave(
+        state, [&] { benchmark::DoNotOptimize(FindNestedSquares(frame, 100, 200, 3, &search)); },
+        [&] { benchmark::DoNotOptimize(CompleteMarks(FindNestedSquares(frame, 100, 200, 3, &search), search)); });
+    state.SetLabel(SizeLabel(frame) + " search and completion / search");
+}
+BENCHMARK(BM_CompleteMarks)->DenseRange(0, 2)->ArgName("size")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -327,6 +327,36 @@ TEST(ReadStill, CodeCellsABowLiftsPastTheTopEdgeAreReadFromTheirInk) {
     }
 }
 
+// Rough photos whose student number a light hand filled in (seeds from bench_still's
+// "rough" level): the rules' blobs miss the faint digits, the darkness reads them as it
+// reads the answers, and the columns where the two differ stay on "review_number".
+TEST(ReadStill, AFaintNumberIsReadFromDarkness) {
+    const struct {
+        int layout;
+        std::uint64_t seed;
+    } cases[] = {{1, 311004}, {1, 311015}};
+    for (const auto& c : cases) {
+        const Layout& layout = kLayouts[c.layout];
+        std::mt19937_64 student(c.seed);
+        form::FilledForm filled = form::RandomForm(layout, student);
+        form::ApplyPencil(filled, student, form::PencilForLevel("rough"));
+        const auto paper = c.seed % 2 ? form::Paper::A4 : form::Paper::A5;
+        const auto shot = form::SimulateHandHeld(form::FormGeometryFor(paper), filled,
+                                                 *form::PhotoSettingsForLevel("rough"), 1, c.seed)[0];
+        const std::string row = "seed " + std::to_string(c.seed);
+        ReadOptions options;
+        options.key = std::string(layout.capacity, 'A');
+        ReadOptions blobs = options;
+        blobs.fromDarkness = false;
+        const SheetReading rules = ReadStill(shot.rgba, blobs).reading;
+        EXPECT_TRUE(!rules.read || rules.numberText != shot.truth.number) << row << ": the blobs read it already";
+        const SheetReading r = ReadStill(shot.rgba, options).reading;
+        ASSERT_TRUE(r.read) << row << ": " << r.error.detail;
+        EXPECT_EQ(r.numberText, shot.truth.number) << row;
+        EXPECT_FALSE(r.review.numberReview.empty()) << row << ": the blobs' reading differs, a column is to be looked at";
+    }
+}
+
 // A large photo decoded reduced: read there when the sheet spans enough of its pixels,
 // otherwise decoded again less reduced and read from the marks found (or searched for
 // anew, twice as large, when the reduced picture showed none). The decoder is a resize

@@ -66,9 +66,10 @@ double LineBetween(const std::vector<std::array<double, 5>>& darkness, double fi
 
 }  // namespace
 
-std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked,
-                                      double line, const DarknessOptions& o, const cv::Mat* redChannel) {
-    const cv::Mat red = RedOf(corrected, redChannel);
+namespace {
+
+// Darkness of every digit bubble of the student number, per column, from the sheet's red.
+std::vector<std::array<double, 10>> DarknessOfDigits(const Layout& l, const cv::Mat& red) {
     const int radius = std::max(2, static_cast<int>(kInner * l.numberPitch));
     const int reach = static_cast<int>(kPlace * std::min(l.numberPitch, l.rowPitch));
     std::vector<std::array<SpotLevels, 10>> levels(5);
@@ -82,12 +83,48 @@ std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected,
             paper.push_back(levels[column][d].paper);
         }
     const double sheetPaper = Median(paper);
+    std::vector<std::array<double, 10>> darkness(5);
+    for (int column = 0; column < 5; ++column)
+        for (int d = 0; d < 10; ++d) darkness[column][d] = Darkness(levels[column][d], sheetPaper);
+    return darkness;
+}
+
+// Sets the five sampled pixels of the mark test at `c` to read `mark`.
+void PaintSamples(cv::Mat& marked, PixelPoint c, bool mark) {
+    const cv::Vec4b paint(0, 255, 255, 255);
+    const int samples[5][2] = {{c.x + 1, c.y}, {c.x - 1, c.y}, {c.x, c.y}, {c.x, c.y + 1}, {c.x, c.y - 1}};
+    if (IsBubbleMarked(marked, c.x, c.y) == mark) return;
+    for (const auto& s : samples) {
+        cv::Vec4b& p = marked.at<cv::Vec4b>(s[1], s[0]);
+        if (mark) p = paint;
+        else if (p[1] == 255 && p[2] == 255) p[2] = 254;
+    }
+}
+
+}  // namespace
+
+NumberMarks NumberByDarkness(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked, double line,
+                             const DarknessOptions& o, const cv::Mat* red) {
+    const auto darkness = DarknessOfDigits(l, RedOf(corrected, red));
+    NumberMarks marks(5);
+    for (int column = 0; column < 5; ++column)
+        for (int d = 0; d < 10; ++d) {
+            const PixelPoint c = DigitCentre(l, column, d);
+            const double dark = darkness[column][d];
+            marks[column][d] = dark >= line && (IsBubbleMarked(marked, c.x, c.y) || dark >= o.smudgeFrom);
+        }
+    return marks;
+}
+
+std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked,
+                                      double line, const DarknessOptions& o, const cv::Mat* red) {
+    const auto darkness = DarknessOfDigits(l, RedOf(corrected, red));
     std::vector<int> doubt;
     for (int column = 0; column < 5; ++column)
         for (int d = 0; d < 10; ++d) {
             const PixelPoint c = DigitCentre(l, column, d);
             const bool painted = IsBubbleMarked(marked, c.x, c.y);
-            const double dark = Darkness(levels[column][d], sheetPaper);
+            const double dark = darkness[column][d];
             const bool mark = dark >= line && (painted || dark >= o.smudgeFrom);
             if (mark != painted || (!mark && dark >= o.smudgeFrom)) {
                 doubt.push_back(column + 1);
@@ -138,18 +175,13 @@ DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
 }
 
 void PaintDecision(cv::Mat& marked, const Layout& layout, const BubbleMarks& marks) {
-    const cv::Vec4b paint(0, 255, 255, 255);
     for (size_t q = 0; q < marks.size(); ++q)
-        for (int j = 0; j < 5; ++j) {
-            const PixelPoint c = BubbleCentre(layout, static_cast<int>(q), j);
-            const int samples[5][2] = {{c.x + 1, c.y}, {c.x - 1, c.y}, {c.x, c.y}, {c.x, c.y + 1}, {c.x, c.y - 1}};
-            if (IsBubbleMarked(marked, c.x, c.y) == marks[q][j]) continue;
-            for (const auto& s : samples) {
-                cv::Vec4b& p = marked.at<cv::Vec4b>(s[1], s[0]);
-                if (marks[q][j]) p = paint;
-                else if (p[1] == 255 && p[2] == 255) p[2] = 254;
-            }
-        }
+        for (int j = 0; j < 5; ++j) PaintSamples(marked, BubbleCentre(layout, static_cast<int>(q), j), marks[q][j]);
+}
+
+void PaintNumberDecision(cv::Mat& marked, const Layout& layout, const NumberMarks& marks) {
+    for (size_t column = 0; column < marks.size(); ++column)
+        for (int d = 0; d < 10; ++d) PaintSamples(marked, DigitCentre(layout, static_cast<int>(column), d), marks[column][d]);
 }
 
 }  // namespace zenvor::scan

@@ -49,6 +49,14 @@ DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
                                const BubbleMarks& painted, const DarknessOptions& options = {},
                                const cv::Mat* red = nullptr);
 
+using NumberMarks = std::vector<std::array<bool, 10>>;  // per column, per digit 0..9
+
+// The student number's digits read from darkness with `line`, as the answers are: a digit
+// at least as dark as the line, and painted by the rules or clearly darker than paper, is
+// marked. A light hand's number reads as its answers do.
+NumberMarks NumberByDarkness(const Layout& layout, const cv::Mat& corrected, const cv::Mat& marked,
+                             double line, const DarknessOptions& options = {}, const cv::Mat* red = nullptr);
+
 // The student number's columns (1-based) whose digits the rules and the darkness do not
 // read alike, or that hold a smudge, with `line` the sheet's line between mark and smudge.
 std::vector<int> NumberColumnsInDoubt(const Layout& layout, const cv::Mat& corrected,
@@ -62,5 +70,7 @@ BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questi
 // set to what `marks` says: painted where it reads a mark, unpainted where not, so that
 // the answer readers read the darkness' decision.
 void PaintDecision(cv::Mat& marked, const Layout& layout, const BubbleMarks& marks);
+// The same for the student number's digits.
+void PaintNumberDecision(cv::Mat& marked, const Layout& layout, const NumberMarks& marks);
 
 }  // namespace zenvor::scan

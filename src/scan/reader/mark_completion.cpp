@@ -28,27 +28,35 @@ double Median(std::vector<double> values) {
 }
 
 // Mean grey of the square of side `side` centred at `centre`, as far as it lies in the
-// picture; its pixel count in `area`.
-double BoxMean(const cv::Mat& grey, cv::Point2d centre, double side, double& area) {
-    const cv::Rect box(cv::Point(static_cast<int>(std::lround(centre.x - side / 2)),
-                                 static_cast<int>(std::lround(centre.y - side / 2))),
-                       cv::Size(static_cast<int>(std::lround(side)), static_cast<int>(std::lround(side))));
-    const cv::Rect inside = box & cv::Rect(0, 0, grey.cols, grey.rows);
-    area = inside.area();
-    return inside.empty() ? 0 : cv::mean(grey(inside))[0];
+// picture; -1 when none of it does.
+double BoxMean(const cv::Mat& grey, cv::Point2d centre, double side) {
+    const int x0 = std::max(0, static_cast<int>(std::lround(centre.x - side / 2)));
+    const int y0 = std::max(0, static_cast<int>(std::lround(centre.y - side / 2)));
+    const int x1 = std::min(grey.cols, static_cast<int>(std::lround(centre.x + side / 2)) + 1);
+    const int y1 = std::min(grey.rows, static_cast<int>(std::lround(centre.y + side / 2)) + 1);
+    if (x0 >= x1 || y0 >= y1) return -1;
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uchar* row = grey.ptr<uchar>(y);
+        for (int x = x0; x < x1; ++x) sum += row[x];
+    }
+    return sum / ((x1 - x0) * (y1 - y0));
 }
 
-// The middle of a candidate over the paper just outside it: a solid or blurred mark is
-// dark in its middle, whatever its ring has become, against the paper it is printed on.
+// The middle of a candidate over the paper around it: a solid or blurred mark is dark in
+// its middle, whatever its ring has become, against the paper it is printed on. The paper
+// is the median of eight small windows around it, beyond its corners and clear of the code
+// cells beside the top corner marks, so that one dark neighbour does not count.
 double InkOverPaper(const cv::Mat& grey, cv::Point2d centre, double side) {
-    double middleArea = 0, nearArea = 0, farArea = 0;
-    const double middle = BoxMean(grey, centre, 0.5 * side, middleArea);
-    // A band from a quarter to three quarters of the mark's side past its edge: inside the
-    // paper around every mark, clear of the code cells beside the top corners.
-    const double near = BoxMean(grey, centre, 1.3 * side, nearArea);
-    const double far = BoxMean(grey, centre, 1.7 * side, farArea);
-    if (farArea <= nearArea || middleArea == 0) return 1;
-    const double paper = (far * farArea - near * nearArea) / (farArea - nearArea);
+    const double middle = BoxMean(grey, centre, 0.5 * side);
+    std::vector<double> around;
+    for (int k = 0; k < 8; ++k) {
+        const double angle = k * CV_PI / 4;
+        const double m = BoxMean(grey, centre + 0.9 * side * cv::Point2d(std::cos(angle), std::sin(angle)), 0.2 * side);
+        if (m >= 0) around.push_back(m);
+    }
+    if (middle < 0 || around.size() < 4) return 1;
+    const double paper = Median(around);
     return paper > 0 ? middle / paper : 1;
 }
 
@@ -134,13 +142,14 @@ std::vector<MarkCandidate> MarkCandidates(const MarkSearchBuffers& search,
         const cv::Moments m = cv::moments(contours[i]);
         const double own = std::sqrt(m.m00);
         if (!(std::abs(own - side) <= options.sideTolerance * side)) continue;
+        const cv::Point2d centre(m.m10 / m.m00, m.m01 / m.m00);
+        // The cheap test first: most closed lines of a mark's size are rings of paper.
+        if (grey.empty() || InkOverPaper(grey, centre, own) > options.mostInkOverPaper) continue;
         const cv::RotatedRect rotated = cv::minAreaRect(contours[i]);
         const double longer = std::max(rotated.size.width, rotated.size.height);
         const double shorter = std::min(rotated.size.width, rotated.size.height);
         if (shorter <= 0 || longer / shorter > options.mostElongation) continue;
         if (m.m00 / (longer * shorter) < options.leastSquareness) continue;
-        const cv::Point2d centre(m.m10 / m.m00, m.m01 / m.m00);
-        if (grey.empty() || InkOverPaper(grey, centre, own) > options.mostInkOverPaper) continue;
         squares.push_back({centre, own, false});
     }
     // The size nearest the nested marks' first: of one mark's several outlines, and of
@@ -175,8 +184,12 @@ std::vector<cv::Point2d> CompleteMarks(const std::vector<cv::Point2d>& found,
     const int n = static_cast<int>(pool.size());
     if (n < 5) return found;
     std::vector<double> sides;
-    for (const MarkCandidate& c : pool) sides.push_back(c.side);
+    int nestedInPool = 0;
+    for (const MarkCandidate& c : pool) sides.push_back(c.side), nestedInPool += c.nested;
     const double tolerance = 0.5 * Median(sides);
+    // The marks the nesting found are marks: every five holds them all, or, of five found
+    // that make no sheet, all but the one that is not.
+    const int leastHeld = std::max(options.leastNested, nestedInPool - (found.size() == 5 ? 1 : 0));
 
     std::vector<Choice> choices;
     for (unsigned set = 0; set < (1u << n); ++set) {
@@ -185,7 +198,7 @@ std::vector<cv::Point2d> CompleteMarks(const std::vector<cv::Point2d>& found,
         int nestedCount = 0;
         for (int i = 0; i < n; ++i)
             if (set & (1u << i)) five.push_back(pool[i]), nestedCount += pool[i].nested;
-        if (nestedCount < options.leastNested) continue;
+        if (nestedCount < leastHeld) continue;
         std::vector<cv::Point2d> points;
         for (const MarkCandidate& c : five) points.push_back(c.centre);
         points = ByY(std::move(points));

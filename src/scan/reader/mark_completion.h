@@ -4,10 +4,10 @@
 // wide blurs into its frame and centre: its edge lines no longer nest five deep, yet
 // the mark still stands as a dark square of its fellows' size. When the search found
 // two to five marks but no five that make a sheet, every dark square of the found
-// marks' size and proportions is a candidate too, and the five (at least two of them
-// found by their nesting) whose geometry is the printed form's are taken: four corners
-// spanning the sheet's proportions, the fifth where the orientation mark belongs, all
-// five one printed size. A choice that is not the only one is no choice: the marks the
+// marks' size and proportions is a candidate too, and the five that hold the found
+// marks (of five found, all but one) and whose geometry is the printed form's are
+// taken: four corners spanning the sheet's proportions, the fifth where the orientation
+// mark belongs, all five one printed size. A choice that is not the only one is no choice: the marks the
 // search found are kept, and the frame is refused as before.
 #include <vector>
 
@@ -18,7 +18,7 @@
 namespace zenvor::scan {
 
 struct MarkCompletionOptions {
-    int leastNested = 2;             // marks found by their nesting that a chosen five holds
+    int leastNested = 2;             // marks found by their nesting, at least, to complete from
     double sideTolerance = 0.3;      // a candidate's side within this part of the found marks'
                                      // median side
     double leastSquareness = 0.75;   // its outline's area over its rotated bounding box's

@@ -121,6 +121,19 @@ void FlagQuestions(SheetReview& review, const std::vector<int>& flagged) {
     std::sort(review.review.begin(), review.review.end());
 }
 
+// The student number read from darkness as the answers are, but in the columns a glare
+// lies over, whose skirt of light passes for pencil: those keep the rules' reading (and
+// are on the review list).
+NumberMarks DecidedNumber(const Layout& layout, const cv::Mat& marked, NumberMarks digits,
+                          const std::vector<int>& glared) {
+    for (int column : glared)
+        for (int d = 0; d < 10 && column >= 1 && column <= static_cast<int>(digits.size()); ++d) {
+            const PixelPoint c = DigitCentre(layout, column - 1, d);
+            digits[column - 1][d] = IsBubbleMarked(marked, c.x, c.y);
+        }
+    return digits;
+}
+
 // Binarise, read the code, then the answers and number of the layout it names.
 SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corners& corners,
                            const ReadOptions& options) {
@@ -136,6 +149,7 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     r.layout = p.layout;
     // In default mode the answers are read from darkness, the rules' blobs one witness of it.
     std::optional<DarknessReading> dark;
+    NumberMarks digits;
     cv::Mat decided = marked;
     // The red channel, where pencil shows and the print does not, taken once for every
     // reader of the layout below.
@@ -145,11 +159,12 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
                               options.darkness, &red);
         decided = marked.clone();
         PaintDecision(decided, *r.layout, dark->marks);
+        digits = NumberByDarkness(*r.layout, clean, marked, dark->line, options.darkness, &red);
     }
     WashedOut washed;
     if (options.guard) {
         ReadingVerdict verdict = JudgeReading(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr,
-                                              dark ? &dark->levels : nullptr);
+                                              dark ? &dark->levels : nullptr, dark ? &digits : nullptr);
         if (verdict.refusal) {
             SheetReading dropped;
             dropped.error = {ReadFailure::Distrusted, std::move(*verdict.refusal)};
@@ -158,6 +173,7 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
         }
         washed = std::move(verdict.washed);
     }
+    if (dark) PaintNumberDecision(decided, *r.layout, DecidedNumber(*r.layout, marked, std::move(digits), washed.columns));
     r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
         r.answers = options.key.empty() && options.readAllWithoutKey
@@ -171,7 +187,7 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
             for (int column : washed.columns) AddOnce(r.review.numberReview, column);
             r.review.codeReview = washed.cells;
         }
-        r.numberText = ReadStudentNumber(*r.layout, marked, r.corrected);
+        r.numberText = ReadStudentNumber(*r.layout, decided, r.corrected);
         r.studentNo = TrimWhiteSpace(r.numberText);
     }
     r.read = true;

@@ -111,7 +111,7 @@ cv::Rect BoxAround(PixelPoint c, double width, double height) {
 
 // The layout's bubbles and digits, when there is a layout, and the code cells.
 std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const cv::Mat& marked,
-                          const BubbleMarks* answers) {
+                          const BubbleMarks* answers, const NumberMarks* digits = nullptr) {
     std::vector<Spot> spots;
     if (layout != nullptr) {
         const Layout& l = *layout;
@@ -133,6 +133,8 @@ std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const c
             for (int d = 0; d < 10; ++d) {
                 add(DigitCentre(l, column, d), l.numberPitch);
                 spots.back().column = column;
+                if (digits != nullptr && column < static_cast<int>(digits->size()))
+                    spots.back().read = (*digits)[column][d];
             }
     }
     // Code cells hang from the top edge; the rules sample y 1 to 5 of them.
@@ -301,9 +303,9 @@ std::string CodeWithDarkCells(const std::string& code, const cv::Mat& corrected)
 
 ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
                             const cv::Mat& marked, const BubbleMarks* answers,
-                            const std::vector<BubbleLevels>* bubbleLevels) {
+                            const std::vector<BubbleLevels>* bubbleLevels, const NumberMarks* digits) {
     ReadingVerdict v;
-    std::vector<Spot> spots = SpotsOf(layout, code, marked, answers);
+    std::vector<Spot> spots = SpotsOf(layout, code, marked, answers, digits);
     Measure(spots, corrected, bubbleLevels);
     if ((v.refusal = JudgeGlare(spots, v.washed))) return v;
     if ((v.refusal = DarknessDisagrees(spots))) return v;

@@ -49,10 +49,12 @@ struct ReadingVerdict {
 // the reading is refused ("guard: glare over the form code", "... over the marks").
 // `bubbleLevels`, when given, are the levels of the first questions' bubbles as the
 // darkness reading measured them on the same picture (DarknessReading::levels), which
-// the guard would measure alike.
+// the guard would measure alike. `digits`, when given, is what the reading holds for the
+// student number (read from darkness too) in place of the rules' blobs.
 ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
                             const cv::Mat& marked, const BubbleMarks* answers = nullptr,
-                            const std::vector<BubbleLevels>* bubbleLevels = nullptr);
+                            const std::vector<BubbleLevels>* bubbleLevels = nullptr,
+                            const NumberMarks* digits = nullptr);
 
 // `code` with every cell the rules read empty read filled where `corrected` (the sheet
 // before any dot) is as dark there as a firm mark: a bend that lifts the code cells past
