@@ -1,11 +1,12 @@
 // The server's text checks and writers: what isValidUtf8 accepts must survive a
-// JSON reply unchanged, the text module's escapes must leave no metacharacter, and percent-encoding
-// must decode back.
+// JSON reply unchanged, the text module's escapes must leave no metacharacter, and
+// percent-encoding must decode back through the server's own decoder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "http/message.h"
 #include "http_util.h"
 #include "text.h"
 #include "text/html.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string dumped = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
     if (utf8 && Json::parse(dumped).get<std::string>() != text) std::abort();
     if (zenvor::text::EscapeHtml(text).find_first_of("<>\"'") != std::string::npos) std::abort();
-    if (httplib::detail::decode_url(zenvor::text::PercentEncode(text), false) != text) std::abort();
+    if (http::decodeUrl(zenvor::text::PercentEncode(text), false) != text) std::abort();
     (void)parseCount(text);
     (void)parseDecimal(text);
     return 0;

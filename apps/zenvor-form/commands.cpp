@@ -18,6 +18,7 @@
 #include "form/render.h"
 #include "form/simulated_class.h"
 #include "form/video.h"
+#include "text/shown.h"
 
 namespace zenvor::formcli {
 namespace {
@@ -70,26 +71,36 @@ int Fail(const std::string& message) {
 
 int Refuse(const Refusal& refusal) { return cli::Refuse("zenvor-form", refusal); }
 
-bool WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
+// Why `path` could not be written, naming it; empty when it was, whole.
+std::string WriteText(const fs::path& path, const std::string& text) {
+    return form::WriteFileWhole(path.string(), text).error;
+}
+
+std::string WritePicture(const fs::path& path, const cv::Mat& bgr) {
+    std::vector<unsigned char> bytes;
+    if (!cv::imencode(path.extension().string(), bgr, bytes)) return path.string() + ": cannot encode";
+    return WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::optional<Refusal> FillRefusal(int layout, const std::string& answers, const std::string& number) {
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (std::string_view("ABCDE *").find(answers[i]) == std::string_view::npos) {
+            const text::ShownCharacter c = text::CharacterAt(answers, i);
+            return Refusal{"--answers: character " + std::to_string(c.number) + " is " + c.shown +
+                           "; use A to E, ' ' (blank) or '*' (double mark)"};
+        }
+    for (size_t i = 0; i < number.size(); ++i)
+        if (std::string_view("0123456789 *").find(number[i]) == std::string_view::npos) {
+            const text::ShownCharacter c = text::CharacterAt(number, i);
+            return Refusal{"--number: character " + std::to_string(c.number) + " is " + c.shown +
+                           "; use a digit, ' ' or '*'"};
+        }
+    // Every character is one byte now, so the sizes count characters.
     if (static_cast<int>(answers.size()) > layout)
         return Refusal{"--answers has " + std::to_string(answers.size()) + " characters, the " +
                        std::to_string(layout) + "-question form holds " + std::to_string(layout)};
-    for (size_t i = 0; i < answers.size(); ++i)
-        if (std::string_view("ABCDE *").find(answers[i]) == std::string_view::npos)
-            return Refusal{"--answers: character " + std::to_string(i + 1) + " is '" + answers[i] +
-                           "'; use A to E, ' ' (blank) or '*' (double mark)"};
     if (number.size() > 5)
         return Refusal{"--number has " + std::to_string(number.size()) + " characters, at most 5"};
-    for (size_t i = 0; i < number.size(); ++i)
-        if (std::string_view("0123456789 *").find(number[i]) == std::string_view::npos)
-            return Refusal{"--number: character " + std::to_string(i + 1) + " is '" + number[i] +
-                           "'; use a digit, ' ' or '*'"};
     return std::nullopt;
 }
 
@@ -148,7 +159,7 @@ int RunStack(const StackCommand& c) {
     const form::WriteOutcome written = form::WriteFormsPdf(c.out, geometry, forms);
     if (!written.ok) return Fail(written.error);
     const fs::path sidecar = fs::path(c.out).replace_extension(".json");
-    if (!WriteText(sidecar, truth.dump(2) + "\n")) return Fail(sidecar.string() + ": cannot write");
+    if (auto why = WriteText(sidecar, truth.dump(2) + "\n"); !why.empty()) return Fail(why);
     std::printf("%s: %d pages of filled forms (%s), truth in %s\n", c.out.c_str(), c.pages,
                 c.layouts.c_str(), sidecar.string().c_str());
     return 0;
@@ -172,25 +183,34 @@ int RunPhoto(const PhotoCommand& c) {
     std::error_code error;
     fs::create_directories(c.out, error);
     if (error) return Fail(c.out + ": " + error.message());
-    const auto frames = form::SimulateHandHeld(geometry, *filled, settings, c.frames, c.seed);
-    for (size_t i = 0; i < frames.size(); ++i) {
+    // Each frame is written as it is shot: 10,000 frames of 4096 x 4096 would want 640 GB at once.
+    // The same frames as SimulateHandHeld's, in the same order.
+    form::PhotoSimulator simulator(geometry, *filled, settings, c.seed);
+    form::SheetPose pose = simulator.RandomPose();
+    form::FrameTruth first;
+    for (int i = 0; i < c.frames; ++i) {
+        const form::SimulatedFrame frame = simulator.Shoot(pose);
+        pose = simulator.Jitter(pose);
+        if (i == 0) first = frame.truth;
         char stem[32];
-        std::snprintf(stem, sizeof stem, "frame_%04zu", i + 1);
+        std::snprintf(stem, sizeof stem, "frame_%04d", i + 1);
         const fs::path image = fs::path(c.out) / (std::string(stem) + "." + c.format);
         cv::Mat bgr;
-        cv::cvtColor(frames[i].rgba, bgr, cv::COLOR_RGBA2BGR);
-        if (!cv::imwrite(image.string(), bgr)) return Fail(image.string() + ": cannot write");
+        cv::cvtColor(frame.rgba, bgr, cv::COLOR_RGBA2BGR);
+        if (auto why = WritePicture(image, bgr); !why.empty()) return Fail(why);
         const fs::path truth = fs::path(c.out) / (std::string(stem) + ".json");
-        if (!WriteText(truth, form::TruthJson(frames[i].truth)))
-            return Fail(truth.string() + ": cannot write");
+        if (auto why = WriteText(truth, form::TruthJson(frame.truth)); !why.empty()) return Fail(why);
     }
-    const form::FrameTruth& t = frames.front().truth;
-    std::printf("%s: %zu frames, code %s, answers \"%s\", number \"%s\"\n", c.out.c_str(),
-                frames.size(), t.code.c_str(), t.answers.c_str(), t.number.c_str());
+    std::printf("%s: %d frames, code %s, answers \"%s\", number \"%s\"\n", c.out.c_str(), c.frames,
+                first.code.c_str(), first.answers.c_str(), first.number.c_str());
     return 0;
 }
 
 int RunVideo(const VideoCommand& c) {
+    std::string ext = fs::path(c.out).extension().string();
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext != ".avi" && ext != ".y4m")
+        return Refuse(Refusal{"--out " + text::ShownOnTerminal(c.out) + ": name an .avi (MJPG) or .y4m (raw) file"});
     if (auto refusal = FillRefusal(c.layout, c.answers, c.number)) return Refuse(*refusal);
     auto filled = FormOf(c.layout, c.answers, c.answersSet, c.number, c.numberSet, c.seed);
     if (!filled) return Refuse(Refusal{"--answers or --number does not fit the layout"});
@@ -210,7 +230,7 @@ int RunVideo(const VideoCommand& c) {
     sidecar["heldFrom"] = video.heldFrom;
     sidecar["fps"] = c.fps;
     const fs::path truth = fs::path(c.out).replace_extension(".json");
-    if (!WriteText(truth, sidecar.dump(2) + "\n")) return Fail(truth.string() + ": cannot write");
+    if (auto why = WriteText(truth, sidecar.dump(2) + "\n"); !why.empty()) return Fail(why);
     std::printf("%s: %d frames, sheet held from frame %d, code %s, answers \"%s\", number \"%s\"\n",
                 c.out.c_str(), video.frames, video.heldFrom, video.truth.code.c_str(),
                 video.truth.answers.c_str(), video.truth.number.c_str());
@@ -228,7 +248,7 @@ int RunClass(const ClassCommand& c) {
     const scan::Layout* layout = LayoutHolding(c.key.size());
     if (c.key.empty() || layout == nullptr ||
         c.key.find_first_not_of("ABCDE") != std::string::npos)
-        return Refuse(Refusal{"--key " + c.key + ": give 1 to 40 letters A-E"});
+        return Refuse(Refusal{"--key " + text::ShownOnTerminal(c.key) + ": give 1 to 40 letters A-E"});
     std::error_code error;
     fs::create_directories(c.out, error);
     if (error) return Fail(c.out + ": " + error.message());
@@ -247,11 +267,9 @@ int RunClass(const ClassCommand& c) {
         std::snprintf(name, sizeof name, "student-%02zu.png", i + 1);
         cv::Mat bgr;
         cv::cvtColor(frame.front().rgba, bgr, cv::COLOR_RGBA2BGR);
-        if (!cv::imwrite((fs::path(c.out) / name).string(), bgr))
-            return Fail((fs::path(c.out) / name).string() + ": cannot write");
+        if (auto why = WritePicture(fs::path(c.out) / name, bgr); !why.empty()) return Fail(why);
     }
-    if (!WriteText(fs::path(c.out) / "key.txt", c.key + "\n"))
-        return Fail(c.out + "/key.txt: cannot write");
+    if (auto why = WriteText(fs::path(c.out) / "key.txt", c.key + "\n"); !why.empty()) return Fail(why);
     std::printf("%s: %zu students on the %d-question layout, key %s\n", c.out.c_str(),
                 students.size(), layout->capacity, c.key.c_str());
     return 0;

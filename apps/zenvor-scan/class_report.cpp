@@ -1,10 +1,14 @@
 #include "class_report.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "analysis/csv_report.h"
 #include "analysis/html_report.h"
 #include "analysis/item_analysis.h"
+#include "text/shown.h"
 
 namespace zenvor::cli {
 namespace {
@@ -22,11 +26,25 @@ std::vector<analysis::GradedSheet> GradedSheets(const std::vector<Input>& inputs
 }
 
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& err) {
+    errno = 0;
     std::ofstream out(path, std::ios::binary);
     out << text;
     out.close();
-    if (!out) err << "zenvor-scan: cannot write " << path << "\n";
+    if (!out)
+        err << "zenvor-scan: cannot write " << text::ShownOnTerminal(path) << ": "
+            << (errno != 0 ? std::strerror(errno) : "the write failed") << "\n";
     return static_cast<bool>(out);
+}
+
+// A report whose folder is missing is refused before anything is read, not after a
+// batch of thousands of pages.
+std::optional<Refusal> folderMissing(const std::string& option, const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return std::nullopt;
+    return Refusal{option + " " + text::ShownOnTerminal(path) + ": cannot write it, there is no folder " +
+                   text::ShownOnTerminal(folder.string())};
 }
 
 }  // namespace
@@ -42,8 +60,10 @@ void AddClassReportOptions(CLI::App& app, ClassReportOptions& options) {
 }
 
 std::optional<Refusal> ClassReportCanStart(const ClassReportOptions& options, const std::string& key) {
-    if (!options.wanted() || !key.empty()) return std::nullopt;
-    return Refusal{"--report and --report-csv need the answer key (--key, or --upload --qr)"};
+    if (!options.wanted()) return std::nullopt;
+    if (key.empty()) return Refusal{"--report and --report-csv need the answer key (--key, or --upload --qr)"};
+    if (auto missing = folderMissing("--report", options.html)) return missing;
+    return folderMissing("--report-csv", options.csv);
 }
 
 bool WriteClassReports(const ClassReportOptions& options, const std::string& key,

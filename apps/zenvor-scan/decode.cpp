@@ -15,6 +15,7 @@
 
 #include "orientation.h"
 #include "pages.h"
+#include "picture_budget.h"
 #include "picture_size.h"
 
 namespace zenvor::cli {
@@ -105,6 +106,7 @@ bool decodeJpegRgba(const std::vector<unsigned char>& bytes, int longSide, cv::M
     }
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(reduction);
+    TakePixels(std::ceil(double(info.image_width) / reduction) * std::ceil(double(info.image_height) / reduction));
     jpeg_start_decompress(&info);
     orientation = exifOrientation(info.marker_list);
     rgba.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC4);
@@ -198,6 +200,7 @@ Decoded DecodeImageBytes(const std::vector<unsigned char>& bytes, int longSide) 
     const std::optional<PictureSize> size = HeaderSizeOfOtherFormats(bytes);
     if (!size) return {{}, "not an image this tool can decode", {}};
     if (auto why = PictureSizeRefusal(*size)) return {{}, *why, {}};
+    TakePixels(size->width * size->height);
     cv::Mat decoded;
     try {
         decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
@@ -236,6 +239,7 @@ Decoded DecodePng(const std::vector<unsigned char>& bytes) {
         out.error = *why;
         return out;
     }
+    TakePixels(double(image.width) * image.height);
     image.format = PNG_FORMAT_RGBA;  // 16-bit, grey and palette pictures all become 8-bit RGBA
     cv::Mat rgba(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC4);
     if (png_image_finish_read(&image, nullptr, rgba.data, static_cast<png_int_32>(rgba.step), nullptr) == 0) {

@@ -108,6 +108,8 @@ ExpandedInputs ExpandInputs(const std::vector<std::string>& names) {
                 out.inputs.push_back(Input::File(Input::Kind::Image, name));
         } else if (fs::exists(name, ec)) {
             out.inputs.push_back(Input::Unreadable(name, "not a file, folder or camera"));
+        } else if (fs::is_symlink(fs::symlink_status(name, ec))) {
+            out.inputs.push_back(Input::Unreadable(name, "a link that leads nowhere: its target is gone or the links loop"));
         } else {
             out.inputs.push_back(Input::Unreadable(name, "no such file, folder or camera"));
         }

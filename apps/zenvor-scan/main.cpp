@@ -1,6 +1,8 @@
 // zenvor-scan: read and grade answer forms from photos, scans, PDFs, folders, videos
 // or a camera.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -25,10 +27,12 @@
 #include "scan_all.h"
 #include "scan_input.h"
 #include "summary.h"
+#include "text/shown.h"
 #include "upload.h"
 #include "video_source.h"
 
 using namespace zenvor::cli;
+namespace text = zenvor::text;
 
 namespace {
 
@@ -111,7 +115,10 @@ int main(int argc, char** argv) {
         };
         calls.ready = [&](std::size_t i, ScanOutcome&& o) {
             const std::string name = inputs[i].name();
-            std::string line = args.json ? JsonLine(name, o) : TextLine(name, o);
+            // A file's name may hold a line break or an escape sequence: where it goes to
+            // the terminal it is shown escaped (JSON escapes its own).
+            const std::string shown = text::ShownOnTerminal(name);
+            std::string line = args.json ? JsonLine(name, o) : TextLine(shown, o);
             if (args.json && review.fills) line = WithReviewFigures(line, o);
             const bool ok = o.reading.read;
             if (uploader && ok) {
@@ -121,9 +128,10 @@ int main(int argc, char** argv) {
             }
             progress.above([&] {
                 for (const std::string& w : o.warnings)
-                    std::cerr << kTool << ": " << name << ": warning: " << w << "\n";
+                    std::cerr << kTool << ": " << shown << ": warning: " << text::ShownOnTerminal(w) << "\n";
                 if (annotationFailed[i])
-                    std::cerr << kTool << ": " << name << ": cannot write " << annotationNames[i] << "\n";
+                    std::cerr << kTool << ": " << shown << ": cannot write "
+                              << text::ShownOnTerminal(annotationNames[i]) << "\n";
                 std::cout << line << std::endl;
             });
             if (csv) *csv << CsvRow(name, o) << "\n";
@@ -132,8 +140,14 @@ int main(int argc, char** argv) {
         };
         ScanAll(inputs, args.scan, args.jobs, calls);
     }
+    // A full disk shows only when the table's last lines are written out.
+    if (csv && !csv->flush()) {
+        std::cerr << kTool << ": cannot write " << text::ShownOnTerminal(args.csv) << ": " << std::strerror(errno)
+                  << "\n";
+        return 1;
+    }
     if (!WriteClassReports(classReport, args.scan.read.key, inputs, outcomes, std::cerr))
-        return 2;
+        return 1;
     if (uploader) uploader->sayWhatWaits(std::cerr);
     std::cerr << SummaryLine(summary) << "\n";
     return summary.notRead == 0 && summary.uploadFailed == 0 && !outcomes.empty() ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "cli_usage.h"
 #include "picture_size.h"
 #include "scan/reader/answer_key.h"
+#include "text/shown.h"
 
 namespace zenvor::cli {
 
@@ -19,8 +20,9 @@ const std::string kScanHelp =
     "An INPUT is an image, a PDF or multi-page TIFF (each page one input, named\n"
     "FILE#page=N), a folder of those, a video file, camera:N, or - for one picture on\n"
     "standard input; pictures of up to " + number(kMaxPicturePixels / 1e6) +
-    " megapixels are read. A video or camera is\n"
-    "read like the live screen, but a sheet counts only when " +
+    " megapixels are read, the largest one after\n"
+    "another so that memory holds them. A video or camera is read like the live\n"
+    "screen, but a sheet counts only when " +
     number(scan::AgreementOptions{}.frames) + " frames within " +
     number(scan::AgreementOptions{}.within) + " read\n"
     "alike (--agree). Each result is printed, in the order of the inputs, as soon as it\n"
@@ -81,7 +83,7 @@ std::optional<Refusal> FinishScanArgs(ScanArgs& args) {
     args.scan.read.fromDarkness = !args.exact;
     args.scan.read.readAllWithoutKey = true;
     const scan::KeyCheck key = scan::CheckAnswerKey(args.scan.read.key, scan::LargestCapacity());
-    if (!key.error.empty()) return Refusal{"--key " + args.scan.read.key + ": " + key.error};
+    if (!key.error.empty()) return Refusal{"--key " + text::ShownOnTerminal(args.scan.read.key) + ": " + key.error};
     args.scan.read.key = key.key;
     if (static_cast<int>(args.scan.read.b) % 2 == 0)
         return Refusal{"--blur " + ShownNumber(args.scan.read.b) +

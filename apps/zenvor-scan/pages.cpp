@@ -10,6 +10,7 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include "picture_budget.h"
 #include "picture_size.h"
 
 
@@ -96,6 +97,7 @@ Decoded RenderPdfPage(const std::string& path, int page) {
         out.error = shown + *why;
         return out;
     }
+    TakePixels(box.width() * dpi / 72 * box.height() * dpi / 72);
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing);

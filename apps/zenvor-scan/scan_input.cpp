@@ -9,6 +9,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "decode.h"
+#include "picture_budget.h"
 #include "picture_size.h"
 #include "video_source.h"
 #include "scan/reader/still.h"
@@ -129,6 +130,7 @@ ScanOutcome scanInput(const Input& input, const ScanOptions& options) {
         out.reason = opened.error;
         return out;
     }
+    TakePixels(capture.get(cv::CAP_PROP_FRAME_WIDTH) * capture.get(cv::CAP_PROP_FRAME_HEIGHT));
     return checkedAgainstKey(scanStream(capture, input, options, opened.declaredFrames), options.read.key);
 }
 
@@ -144,6 +146,7 @@ std::string KeyMismatch(const scan::SheetReading& reading, const std::string& ke
 ScanOutcome ScanInput(const Input& input, const ScanOptions& options) {
     // Whatever a decoder or the reader throws ends this input alone, in plain words; the
     // library's own text would mean nothing to the user.
+    const ReadingOneInput reading;  // the pixels its decoders take, given back at the end
     try {
         return scanInput(input, options);
     } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 
 #include "orientation.h"
 #include "pages.h"
+#include "picture_budget.h"
 #include "picture_size.h"
 
 namespace zenvor::cli {
@@ -128,6 +129,7 @@ Decoded decodeCurrent(TIFF* tif, Complaints& complaints, int page) {
         out.error = *why;
         return out;
     }
+    TakePixels(double(w) * h);
     cv::Mat rgba(static_cast<int>(h), static_cast<int>(w), CV_8UC4);
     // The raster's 32-bit words hold R, G, B, A from the lowest byte up, which is RGBA
     // in memory on the little-endian machines this runs on.

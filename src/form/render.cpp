@@ -5,7 +5,10 @@
 #include <memory>
 
 #include <cairo-pdf.h>
+#include <cairo.h>
 #include <opencv2/imgproc.hpp>
+
+#include "platform/stores/atomic_file.h"
 
 namespace zenvor::form {
 namespace {
@@ -202,6 +205,25 @@ cv::Mat RenderPage(const FormGeometry& g, const FilledForm& form, double dpi) {
     return rgba;
 }
 
+namespace {
+
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<ReplacingFile*>(closure);
+    return file->write(std::string_view(reinterpret_cast<const char*>(data), length)) ? CAIRO_STATUS_SUCCESS
+                                                                                     : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// The file put in place when cairo and every write succeeded; else why not, in the
+// system's words where a write failed (cairo's would only say a write failed).
+WriteOutcome finished(ReplacingFile& file, cairo_status_t status) {
+    if (!file.status()) return {false, file.status().error};
+    if (status != CAIRO_STATUS_SUCCESS) return {false, std::string(cairo_status_to_string(status))};
+    const IoResult done = file.commit();
+    return {done.ok, done.error};
+}
+
+}  // namespace
+
 WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& g, const FilledForm& form) {
     return WriteFormsPdf(path, g, {form});
 }
@@ -209,22 +231,22 @@ WriteOutcome WriteFormPdf(const std::string& path, const FormGeometry& g, const 
 WriteOutcome WriteFormsPdf(const std::string& path, const FormGeometry& g,
                            const std::vector<FilledForm>& forms) {
     const double ptPerMm = kPointsPerInch / kMmPerInch;
-    Surface surface(
-        cairo_pdf_surface_create(path.c_str(), g.paperWidthMm * ptPerMm, g.paperHeightMm * ptPerMm),
-        cairo_surface_destroy);
+    ReplacingFile file(path, kOutputMode);
+    if (!file.status()) return {false, file.status().error};
+    Surface surface(cairo_pdf_surface_create_for_stream(WriteToFile, &file, g.paperWidthMm * ptPerMm,
+                                                        g.paperHeightMm * ptPerMm),
+                    cairo_surface_destroy);
     {
         Context cr(cairo_create(surface.get()), cairo_destroy);
         cairo_scale(cr.get(), ptPerMm, ptPerMm);
         for (const FilledForm& form : forms) {
             DrawForm(cr.get(), g, form);
             cairo_show_page(cr.get());
+            if (!file.status()) break;  // a full disk: no use drawing the rest
         }
     }
     cairo_surface_finish(surface.get());
-    const cairo_status_t status = cairo_surface_status(surface.get());
-    if (status != CAIRO_STATUS_SUCCESS)
-        return {false, path + ": " + cairo_status_to_string(status)};
-    return {};
+    return finished(file, cairo_surface_status(surface.get()));
 }
 
 WriteOutcome WriteFormPng(const std::string& path, const FormGeometry& g, const FilledForm& form,
@@ -238,10 +260,18 @@ WriteOutcome WriteFormPng(const std::string& path, const FormGeometry& g, const 
         cairo_scale(cr.get(), pxPerMm, pxPerMm);
         DrawForm(cr.get(), g, form);
     }
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
-    if (status != CAIRO_STATUS_SUCCESS)
-        return {false, path + ": " + cairo_status_to_string(status)};
-    return {};
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return {false, path + ": " + cairo_status_to_string(cairo_surface_status(surface.get()))};
+    ReplacingFile file(path, kOutputMode);
+    if (!file.status()) return {false, file.status().error};
+    return finished(file, cairo_surface_write_to_png_stream(surface.get(), WriteToFile, &file));
+}
+
+WriteOutcome WriteFileWhole(const std::string& path, std::string_view bytes) {
+    ReplacingFile file(path, kOutputMode);
+    file.write(bytes);
+    const IoResult done = file.commit();
+    return {done.ok, done.error};
 }
 
 }  // namespace zenvor::form

@@ -87,6 +87,12 @@ TEST_F(FormCli, RefusalsNameTheValueAndTheLimit) {
         {"photo --answers XBC" + photo, "character 1 is 'X'"},
         {"photo --answers " + std::string(21, 'A') + photo, "21 characters, the 20-question form holds 20"},
         {"photo --number 12a" + photo, "character 3 is 'a'"},
+        // Characters count as people see them, and none reaches the terminal raw.
+        {"photo --answers 'AÄB'" + photo, "character 2 is 'Ä'"},
+        {"photo --answers \"$(printf 'A\\nB')\"" + photo, "character 2 is '\\n'"},
+        {"photo --number \"$(printf '1\\0332')\"" + photo, "character 2 is '\\x1b'"},
+        {"photo --number \"$(printf '1\\3772')\"" + photo, "character 2 is byte 0xff"},
+        {"video --out " + (dir_ / "v.mp4").string(), "--out " + (dir_ / "v.mp4").string() + ": name an .avi"},
         {"blank --mark-size 70" + out, "mark size 70: from 24 to 56"},
         {"blank --centre-size 1" + out, "centre square 1: at least 2"},
         {"blank --centre-size 30" + out, "at most 28 for a mark of 40"},
@@ -101,6 +107,47 @@ TEST_F(FormCli, RefusalsNameTheValueAndTheLimit) {
         while (std::fgets(buf, sizeof buf, pipe) != nullptr) err += buf;
         EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 2) << c.args;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.args << "\n" << err;
+    }
+}
+
+// A file that cannot be written: exit 1, the system's reason naming the file, and
+// nothing half-written left behind; a file already there keeps what it held. The
+// full disk is a tiny tmpfs in a mount namespace of the test's own.
+TEST_F(FormCli, AFileThatCannotBeWrittenIsNamedWithItsReasonAndLeavesNothing) {
+    if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+    const fs::path full = dir_ / "full";
+    fs::create_directories(full);
+    { std::ofstream(dir_ / "plain-file") << "x"; }
+    const std::string tool = tool_.string();
+    const struct {
+        std::string args;
+        std::string reason;
+    } cases[] = {
+        {"blank --out " + (dir_ / "missing" / "f.pdf").string(), "No such file or directory"},
+        {"blank --out " + (dir_ / "plain-file" / "f.pdf").string(), "Not a directory"},
+        {"blank --dpi 300 --out " + (full / "f.png").string(), "No space left on device"},
+        {"blank --out " + (full / "kept.pdf").string(), "No space left on device"},
+        {"stack --pages 40 --out " + (full / "s.pdf").string(), "No space left on device"},
+        {"photo --frames 3 --out " + (full / "frames").string(), "No space left on device"},
+        {"video --seconds 1 --out " + (full / "v.avi").string(), "is the disk full?"},
+        {"video --seconds 1 --out " + (full / "v.y4m").string(), "v.y4m"},
+    };
+    for (const auto& c : cases) {
+        // A 16 KB disk holds none of these files.
+        const std::string command = "unshare -m sh -c 'mount -t tmpfs -o size=16k tmpfs " + full.string() +
+                                    " && printf \"the old form\" > " + (full / "kept.pdf").string() + " && " +
+                                    tool + " " + c.args + " 2>&1 >/dev/null; echo \"exit $?\"; find " +
+                                    full.string() + " -type f; cat " + (full / "kept.pdf").string() + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+        ::pclose(pipe);
+        const std::size_t exit = out.find("exit 1\n");
+        ASSERT_NE(exit, std::string::npos) << c.args << "\n" << out;
+        EXPECT_NE(out.substr(0, exit).find(c.reason), std::string::npos) << c.args << "\n" << out;
+        // Afterwards the disk holds the old file alone, as it was.
+        EXPECT_EQ(out.substr(exit + 7), (full / "kept.pdf").string() + "\nthe old form") << c.args;
     }
 }
 

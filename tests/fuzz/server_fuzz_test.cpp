@@ -13,6 +13,7 @@
 #include <set>
 
 #include "fuzz/hostile_text.h"
+#include "http/message.h"
 #include "server/harness.h"
 #include "text.h"
 #include "text/html.h"
@@ -187,7 +188,7 @@ TEST(FuzzServerText, EscapesHoldForAnyText) {
         const std::string html = text::EscapeHtml(s);
         EXPECT_EQ(html.find_first_of("<>\"'"), std::string::npos);
         const std::string pct = text::PercentEncode(s);
-        EXPECT_EQ(httplib::detail::decode_url(pct, false), s);
+        EXPECT_EQ(http::decodeUrl(pct, false), s);  // the server's own decoder
         EXPECT_EQ(pct.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
                   std::string::npos);
     }

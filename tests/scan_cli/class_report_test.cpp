@@ -103,6 +103,16 @@ TEST_F(ClassReportCli, AnUnwritableReportIsBadUsage) {
                                  (dir_ / "class").string());
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+    EXPECT_NE(err.find("there is no folder"), std::string::npos) << "refused before a sheet is read: " << err;
+}
+
+// A report the disk cannot hold: the sheets were read, so it is no usage error, but
+// the run fails with the system's reason.
+TEST_F(ClassReportCli, AReportTheDiskCannotHoldFailsTheRunWithItsReason) {
+    writePhoto("a.png", kKey, 3);
+    const auto [code, err] = run("--key " + kKey + " --report-csv /dev/full " + (dir_ / "class").string());
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("cannot write /dev/full: No space left on device"), std::string::npos) << err;
 }
 
 }  // namespace

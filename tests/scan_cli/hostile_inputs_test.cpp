@@ -143,6 +143,22 @@ TEST_F(HostileInputs, UnderAMemoryLimitAPictureTooLargeForItIsNotReadAndTheRestI
     EXPECT_TRUE(lines[1]["read"].get<bool>());
 }
 
+// Two large pictures (130 megapixels, 2.6 GB each while read) with two threads: the
+// second waits for the first's pixels, so both are read in memory that holds one.
+// Read side by side, one would fail for want of memory.
+TEST_F(HostileInputs, LargePicturesAreReadOneAfterAnotherInMemoryThatHoldsOne) {
+    const cv::Mat grey(10000, 13000, CV_8UC1, cv::Scalar(200));
+    std::string args;
+    for (const char* name : {"first-130-megapixels.png", "second-130-megapixels.png"}) {
+        ASSERT_TRUE(cv::imwrite((dir_ / name).string(), grey, {cv::IMWRITE_PNG_COMPRESSION, 9}));
+        args += " " + (dir_ / name).string();
+    }
+    const ToolRun r = Shell("ulimit -v 4000000; " + tool() + " --json -j 2" + args + " 2>/dev/null");
+    const auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    for (const auto& line : lines) EXPECT_EQ(line["reason"], "no marks") << line;
+}
+
 TEST_F(HostileInputs, ACsvCellASpreadsheetWouldRunStaysText) {
     const fs::path photo = goodPhoto("sheet.png");
     const std::string formula = "=HYPERLINK(\"http:x\",\"c\").png";
@@ -158,6 +174,39 @@ TEST_F(HostileInputs, ACsvCellASpreadsheetWouldRunStaysText) {
     EXPECT_TRUE(rows[1].starts_with("\"'=HYPERLINK(\"\"http:x\"\",\"\"c\"\").png\",")) << rows[1];
     EXPECT_TRUE(rows[2].starts_with("\"'@SUM(1+1).png\",")) << rows[2];
     EXPECT_TRUE(rows[3].starts_with("\"sheet.png\",")) << "a plain name is left as it is: " << rows[3];
+}
+
+// A file may be named with a line break, an escape sequence or bytes that are no
+// UTF-8: on the terminal each result stays one line and no sequence reaches it raw;
+// JSON keeps the name exact, as its escapes allow.
+TEST_F(HostileInputs, ANameWithALineBreakOrAnEscapeStaysOneLineOnTheTerminal) {
+    const fs::path photo = goodPhoto("sheet.png");
+    const std::string twoLines = "two\nlines.png", escape = "red\x1b[31m.png", notUtf8 = "caf\xe9.png";
+    fs::copy_file(photo, dir_ / twoLines);
+    for (const std::string& name : {escape, notUtf8}) hostile::Write((dir_ / name).string(), {'x'});
+    const std::string names = "\"$(printf 'two\\nlines.png')\" \"$(printf 'red\\033[31m.png')\" "
+                              "\"$(printf 'caf\\351.png')\"";
+    const ToolRun text = Shell("cd " + dir_.string() + " && " + tool() + " " + names + " 2>&1");
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("two\\nlines.png: code 00000"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nred\\x1b[31m.png: not read ("), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\ncaf\\xe9.png: not read ("), std::string::npos) << text.out;
+
+    const ToolRun json = Shell("cd " + dir_.string() + " && " + tool() + " --json " + names + " 2>/dev/null");
+    const auto lines = JsonLines(json.out);
+    ASSERT_EQ(lines.size(), 3u) << json.out;
+    EXPECT_EQ(lines[0]["input"], twoLines);
+    EXPECT_TRUE(lines[0]["read"].get<bool>());
+    EXPECT_EQ(lines[1]["input"], escape);
+}
+
+// A table that cannot be written out whole (the disk full) fails the run, with the reason.
+TEST_F(HostileInputs, ACsvTableTheDiskCannotHoldFailsTheRun) {
+    const fs::path photo = goodPhoto("sheet.png");
+    const ToolRun r = Shell(tool() + " --csv /dev/full " + photo.string() + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("cannot write /dev/full: No space left on device"), std::string::npos) << r.out;
 }
 
 TEST_F(HostileInputs, OnePictureIsReadFromStandardInput) {

@@ -27,6 +27,11 @@ TEST(AnswerKey, IsCheckedLetterByLetterAndByLength) {
         {"AB CD", "", "character 3 is ' '; a key holds only the letters A to E"},
         {"ABF", "", "character 3 is 'F'; a key holds only the letters A to E"},
         {std::string(41, 'A'), "", "41 letters, more than the 40 questions of the largest form"},
+        // Characters as people count them, shown whole, and nothing the terminal acts on.
+        {"AÄB", "", "character 2 is 'Ä'; a key holds only the letters A to E"},
+        {"ÄBC", "", "character 1 is 'Ä'; a key holds only the letters A to E"},
+        {"AB\n", "", "character 3 is '\\n'; a key holds only the letters A to E"},
+        {"AB\xff", "", "character 3 is byte 0xff; a key holds only the letters A to E"},
     };
     for (const auto& c : cases) {
         const scan::KeyCheck check = scan::CheckAnswerKey(c.typed, scan::LargestCapacity());
@@ -45,6 +50,19 @@ TEST(Inputs, AFolderExpandsToItsPicturesAndCountsTheRestAsSkipped) {
     EXPECT_EQ(e.inputs[2].kind, Input::Kind::Unreadable);
     EXPECT_EQ(e.inputs[2].error, "no such file, folder or camera");
     EXPECT_EQ(e.skipped.size(), 2u);
+}
+
+TEST(Inputs, ALinkToNothingOrALoopOfLinksIsSaidToBeOne) {
+    test::TempDir dir;
+    std::filesystem::create_symlink(dir / "gone.png", dir / "dangling.png");
+    std::filesystem::create_symlink(dir / "b.png", dir / "a.png");
+    std::filesystem::create_symlink(dir / "a.png", dir / "b.png");
+    std::filesystem::create_directory_symlink(dir.path(), dir / "itself");
+    const ExpandedInputs e =
+        ExpandInputs({(dir / "dangling.png").string(), (dir / "a.png").string(), dir.path().string()});
+    ASSERT_EQ(e.inputs.size(), 2u) << "the folder holds no picture: its links lead nowhere";
+    for (const Input& input : e.inputs)
+        EXPECT_EQ(input.error, "a link that leads nowhere: its target is gone or the links loop") << input.path;
 }
 
 TEST(Inputs, APdfThatIsNoPdfIsOneUnreadableInput) {

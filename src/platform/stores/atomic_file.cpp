@@ -78,38 +78,55 @@ IoResult ensureFolder(const fs::path& folder, mode_t mode) {
     return {};
 }
 
-IoResult writeFileAtomically(const fs::path& path, std::string_view bytes, mode_t mode) {
-    const fs::path folder = path.parent_path();
-    if (auto r = ensureFolder(folder); !r) return r;
-
-    std::string tmpl = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+ReplacingFile::ReplacingFile(fs::path path, mode_t mode) : path_(std::move(path)) {
+    const std::string extension = path_.extension().string();
+    std::string tmpl =
+        (path_.parent_path() / ("." + path_.filename().string() + ".tmp-XXXXXX" + extension)).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return IoResult::failure(describe("Cannot create a temporary file for", path, errno));
-    const fs::path tmp(name.data());
+    fd_ = ::mkostemps(name.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+    if (fd_ < 0) {
+        status_ = IoResult::failure(describe("Cannot write", path_, errno));
+        return;
+    }
+    temporary_ = fs::path(name.data());
+    if (::fchmod(fd_, mode) != 0) fail("Cannot set the mode of", errno);
+}
 
-    auto fail = [&](std::string_view what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return IoResult::failure(describe(what, tmp, err));
-    };
-    if (::fchmod(fd, mode) != 0) return fail("Cannot set the mode of");
-    if (!writeAll(fd, bytes)) return fail("Cannot write");
-    if (::fsync(fd) != 0) return fail("Cannot sync");
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return IoResult::failure(describe("Cannot close", tmp, err));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return IoResult::failure(describe("Cannot replace", path, err));
-    }
-    syncFolder(folder);
-    return {};
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+// Failures name the file the user asked for: the temporary one is ours.
+IoResult ReplacingFile::fail(std::string_view what, int err) {
+    if (status_) status_ = IoResult::failure(describe(what, path_, err));
+    return status_;
+}
+
+bool ReplacingFile::write(std::string_view bytes) {
+    if (!status_) return false;
+    if (!writeAll(fd_, bytes)) fail("Cannot write", errno);
+    return static_cast<bool>(status_);
+}
+
+IoResult ReplacingFile::commit() {
+    if (!status_) return status_;
+    if (::fsync(fd_) != 0) return fail("Cannot write", errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return fail("Cannot write", errno);
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) return fail("Cannot replace", errno);
+    committed_ = true;
+    syncFolder(path_.parent_path());
+    return status_;
+}
+
+IoResult writeFileAtomically(const fs::path& path, std::string_view bytes, mode_t mode) {
+    if (auto r = ensureFolder(path.parent_path()); !r) return r;
+    ReplacingFile file(path, mode);
+    file.write(bytes);
+    return file.commit();
 }
 
 std::optional<fs::path> setAside(const fs::path& path, std::string* error) {

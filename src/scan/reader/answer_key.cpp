@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scan/reader/layout.h"
+#include "text/shown.h"
 
 namespace zenvor::scan {
 
@@ -12,8 +13,9 @@ KeyCheck CheckAnswerKey(std::string_view typed, int maxQuestions) {
         const char c = typed[i];
         const char upper = (c >= 'a' && c <= 'e') ? static_cast<char>(c - 'a' + 'A') : c;
         if (upper < 'A' || upper > 'E') {
-            check.error = "character " + std::to_string(i + 1) + " is '" + std::string(1, c) +
-                          "'; a key holds only the letters A to E";
+            const text::ShownCharacter shown = text::CharacterAt(typed, i);
+            check.error = "character " + std::to_string(shown.number) + " is " + shown.shown +
+                          "; a key holds only the letters A to E";
             check.key.clear();
             return check;
         }
