@@ -6,6 +6,7 @@
 // --camera: what Chromium's fake camera plays until a flow's camera step says otherwise.
 // --secret-vars: environment variables holding passwords that must never be stored in
 //   clear (localStorage, IndexedDB); checked once the flow held.
+// ZENVOR_BROWSER_SLOWDOWN=N: the page's CPU N times slower (a loaded machine).
 // Exit 0 when every step held, 1 with the failing step and a screenshot, 2 when a
 // line is no step (before the browser starts).
 import { appendFileSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
@@ -60,7 +61,8 @@ async function main() {
   try {
     const url = new URL(o.app);
     url.searchParams.set('test', '1');
-    const runner = new FlowRunner({ browser, appUrl: url.href, shots: o.shots, name, log, fakeCameraLink: o.camera ? link : null });
+    const slowdown = Number(process.env.ZENVOR_BROWSER_SLOWDOWN || 1);
+    const runner = new FlowRunner({ browser, appUrl: url.href, shots: o.shots, name, log, fakeCameraLink: o.camera ? link : null, slowdown });
     const result = await runner.run(steps);
     if (result.ok) {
       const found = await runner.secretsInClear(o.secretVars.map((v) => process.env[v]));

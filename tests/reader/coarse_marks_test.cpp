@@ -33,21 +33,20 @@ void ExpectSameCentres(const std::vector<cv::Point2d>& a, const std::vector<cv::
 
 // The copy only says where to look: wherever it finds the five marks, their centres
 // are the whole frame's own, so that the reading is the one the whole frame's search
-// would give.
-TEST(FindMarksCoarseFirst, GivesTheWholeFramesCentresWhereverItFindsFive) {
-    int found = 0, rows = 0;
+// would give; where it does not, the whole frame is searched.
+TEST(FindMarksCoarseFirst, GivesTheWholeFramesCentres) {
+    int fromCopy = 0, rows = 0;
     for (const char* level : {"clean", "normal", "hard", "small", "bow", "shake", "rough"})
         for (std::uint64_t seed = 0; seed < 6; ++seed) {
             ++rows;
             const cv::Mat frame = PhotoOf(level, static_cast<int>(seed % 3), 4100 + seed);
             const std::string row = std::string(level) + " seed " + std::to_string(4100 + seed);
-            const auto coarse = FindMarksCoarseFirst(frame, 100, 200, 3);
-            if (!coarse) continue;
-            ++found;
-            ExpectSameCentres(*coarse, FindNestedSquares(frame, 100, 200, 3), row);
+            const FoundMarks found = FindMarksCoarseFirst(frame, 100, 200, 3);
+            fromCopy += found.fromCopy;
+            ExpectSameCentres(found.centres, FindNestedSquares(frame, 100, 200, 3), row);
         }
-    // Most hand-held photos are read from the copy; the rest fall back to the frame.
-    EXPECT_GT(found, rows / 2);
+    // Most hand-held photos are read from the copy.
+    EXPECT_GT(fromCopy, rows / 2);
 }
 
 // Kept buffers give what fresh ones give, frame after frame of different sizes.
@@ -56,32 +55,39 @@ TEST(FindMarksCoarseFirst, KeptBuffersGiveWhatFreshOnesGive) {
     for (std::uint64_t seed = 0; seed < 4; ++seed) {
         cv::Mat frame = PhotoOf("normal", static_cast<int>(seed % 3), 4200 + seed);
         if (seed == 2) cv::resize(frame, frame, cv::Size(), 1.5, 1.5, cv::INTER_LINEAR);
-        EXPECT_EQ(FindMarksCoarseFirst(frame, 100, 200, 3, &kept), FindMarksCoarseFirst(frame, 100, 200, 3))
-            << "seed " << 4200 + seed;
+        const FoundMarks a = FindMarksCoarseFirst(frame, 100, 200, 3, &kept), b = FindMarksCoarseFirst(frame, 100, 200, 3);
+        EXPECT_EQ(a.centres, b.centres) << "seed " << 4200 + seed;
+        EXPECT_EQ(a.fromCopy, b.fromCopy) << "seed " << 4200 + seed;
     }
 }
 
-// Nothing for a frame without five marks the frame itself confirms: the caller then
-// searches the whole frame, as a frame was always searched.
-TEST(FindMarksCoarseFirst, NothingWithoutFiveMarks) {
-    const struct {
-        const char* name;
-        cv::Mat frame;
-    } rows[] = {
-        {"empty", cv::Mat()},
-        {"plain paper", cv::Mat(720, 1280, CV_8UC4, testing::kPaper)},
-        {"too small to halve", cv::Mat(200, 320, CV_8UC4, testing::kPaper)},
-    };
-    for (const auto& r : rows) EXPECT_FALSE(FindMarksCoarseFirst(r.frame, 100, 200, 3)) << r.name;
-
-    // Four marks of a sheet: the copy finds four, not five.
+// Frames whose copy holds no five marks the frame confirms are searched whole.
+TEST(FindMarksCoarseFirst, TheWholeFrameWhenTheCopyHoldsNoFive) {
     testing::SheetScene scene;
     scene.answers = "ABCDEABCDEABCDEABCDE";
     scene.number = "12345";
-    cv::Mat frame = testing::DrawSheetFrame(scene);
+    cv::Mat covered = testing::DrawSheetFrame(scene);
     const cv::Point2d corner = testing::SceneToFrame(scene, {kSheetWidth, kWarpHeight});
-    cv::rectangle(frame, cv::Rect(cv::Point(corner) - cv::Point(40, 40), cv::Size(80, 80)), testing::kPaper, cv::FILLED);
-    EXPECT_FALSE(FindMarksCoarseFirst(frame, 100, 200, 3)) << "a corner mark covered";
+    cv::rectangle(covered, cv::Rect(cv::Point(corner) - cv::Point(40, 40), cv::Size(80, 80)), testing::kPaper,
+                  cv::FILLED);
+    const struct {
+        const char* name;
+        cv::Mat frame;
+        size_t marks;
+    } rows[] = {
+        {"empty", cv::Mat(), 0},
+        {"plain paper", cv::Mat(720, 1280, CV_8UC4, testing::kPaper), 0},
+        {"too small to halve", cv::Mat(200, 320, CV_8UC4, testing::kPaper), 0},
+        {"a corner mark covered", covered, 4},
+    };
+    for (const auto& r : rows) {
+        const FoundMarks found = FindMarksCoarseFirst(r.frame, 100, 200, 3);
+        EXPECT_FALSE(found.fromCopy) << r.name;
+        EXPECT_EQ(found.centres.size(), r.marks) << r.name;
+        if (!r.frame.empty()) {
+            EXPECT_EQ(found.centres, FindNestedSquares(r.frame, 100, 200, 3)) << r.name;
+        }
+    }
 }
 
 // ReadSheet reads coarse first, and reads what it read before.

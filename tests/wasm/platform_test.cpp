@@ -241,22 +241,34 @@ void SetPageCanGoBack(bool can) {
     EM_ASM({ Module.platform.canGoBack = !!$0; }, can);
 }
 
-TEST(BrowserWebView, BackStopsWhereTheHistoryWasCleared) {
-    zenvor::MemoryLog log;
-    zenvor::browser::BrowserWebView view(log);
+// The core hears of a load a frame after it, when the frame may have gone on: the page
+// is told which of its load answers the history now begins at, never "the page shown".
+TEST(BrowserWebView, TheHistoryIsClearedAtThePageLastHeardOf) {
+    MemoryLog log;
+    BrowserWebView view(log);
+    TakePageCalls();
     view.load("https://main.example/login");
     view.loaded(0, "https://main.example/login");
     view.loaded(0, "https://main.example/start");
-    SetPageCanGoBack(true);
-    EXPECT_TRUE(view.canGoBack()) << "the frame's own answer";
     view.clearHistory();
-    EXPECT_FALSE(view.canGoBack()) << "the sign-in pages lie behind";
-    view.loaded(0, "https://main.example/tests");
-    EXPECT_TRUE(view.canGoBack()) << "back to the start page";
-    view.goBack();
+    const auto calls = TakePageCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "webForgetBefore " + std::to_string(IdOf(calls, "webLoad")) + " 2");
+}
+
+// A page the frame shows is one to go back from before its load answer has come (it
+// comes a frame after the page finished, a big picture long after it is drawn): a back
+// key in between went to the exit question.
+TEST(BrowserWebView, BackIsTheFramesAnswerEvenBeforeThePageHasLoaded) {
+    MemoryLog log;
+    BrowserWebView view(log);
+    view.load("https://main.example/login");
     view.loaded(0, "https://main.example/start");
-    EXPECT_FALSE(view.canGoBack()) << "and no further";
+    view.clearHistory();
+    SetPageCanGoBack(true);  // a link followed: the frame shows the next page, still loading
+    EXPECT_TRUE(view.canGoBack()) << "back to the start page";
     SetPageCanGoBack(false);
+    EXPECT_FALSE(view.canGoBack()) << "at the start page the frame has nothing behind";
 }
 
 }  // namespace

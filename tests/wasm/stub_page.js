@@ -17,7 +17,7 @@ Module.platform = {
 };
 for (const name of ["cameraOpen", "cameraPause", "cameraTorch", "cameraClose", "httpSend", "httpCancel",
                     "credentialSet", "credentialRemove", "persist", "vibrate", "keepAwake", "openUrl", "quit",
-                    "webOpen", "webFrame", "webLoad", "webShow", "webHide", "webBack", "webClose",
+                    "webOpen", "webFrame", "webLoad", "webShow", "webHide", "webBack", "webForgetBefore", "webClose",
                     "qrDecode", "qrClose", "pushCheck", "pushSubscribe"]) {
   Module.platform[name] = (...args) => { Module.platform.calls.push([name, ...args]); };
 }

@@ -195,6 +195,7 @@ async function boot() {
     webHide: (id, s) => webViews.hide(id, s),
     webCanGoBack: (id) => webViews.canGoBack(id),
     webBack: (id) => webViews.back(id),
+    webForgetBefore: (id, page) => webViews.forgetBefore(id, page),
     webClose: (id) => webViews.close(id),
     pushCheck: () => push.check(),
     pushSubscribe: () => push.subscribe(),

@@ -130,7 +130,9 @@ FlowRunner::Outcome FlowRunner::attempt(const Step& step) {
 FlowRunner::Outcome FlowRunner::onPage(QWebEngineView* web, WebPageProbe::Action action, const Step& step,
                                        bool wanted) {
     const std::optional<std::string> answer = page_.ask(web, action, step.target, step.text);
-    if (!answer) {
+    // No answer, or an empty one (the document the question went to was replaced before
+    // the script returned): it says nothing about what is shown, so the next poll asks again.
+    if (!answer || (*answer != "ok" && *answer != "missing" && *answer != "unfocusable")) {
         if (why_.empty()) why_ = "the web page did not answer";
         return Outcome::Pending;
     }

@@ -47,28 +47,16 @@ void BrowserWebView::hide(double transitionSeconds) {
     page::webHide(id_, transitionSeconds);
 }
 
-bool BrowserWebView::canGoBack() const {
-    if (cleared_ && beyondClear_ == 0) return false;
-    return page::webCanGoBack(id_);
-}
+// The frame's own history answers: it holds a page from the moment the frame shows it,
+// while its load answer reaches the core only a frame after the page has finished.
+bool BrowserWebView::canGoBack() const { return page::webCanGoBack(id_); }
 
-void BrowserWebView::goBack() {
-    backPending_ = true;
-    page::webBack(id_);
-}
+void BrowserWebView::goBack() { page::webBack(id_); }
 
-void BrowserWebView::clearHistory() {
-    cleared_ = true;
-    beyondClear_ = 0;
-}
+void BrowserWebView::clearHistory() { page::webForgetBefore(id_, pagesLoaded_); }
 
 void BrowserWebView::loaded(int status, const std::string& url) {
-    if (backPending_) {
-        backPending_ = false;
-        if (beyondClear_ > 0) --beyondClear_;
-    } else if (cleared_) {
-        ++beyondClear_;
-    }
+    ++pagesLoaded_;
     log_.info("web view: page finished with status " + std::to_string(status) + ": " + UrlOrigin(url));
     if (events_.pageFinished) events_.pageFinished(status, url);
 }

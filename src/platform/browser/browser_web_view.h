@@ -29,8 +29,9 @@ public:
     bool visible() const override { return visible_; }
     bool canGoBack() const override;
     void goBack() override;
-    // The frame's history cannot be cleared from outside: from here on, back stops at
-    // the page shown now (the pages loaded since are counted).
+    // The frame's history cannot be cleared from outside: the page passes over every
+    // entry before the page this view last heard had loaded (the one a sign-in led to),
+    // even when the frame has gone on since.
     void clearHistory() override;
 
     // The page's side (exports.cpp), run in a frame.
@@ -47,9 +48,7 @@ private:
     int id_ = 0;
     bool visible_ = false;
     std::string shown_;  // the address last loaded
-    bool cleared_ = false;
-    int beyondClear_ = 0;      // pages the user went on to since the history was cleared
-    bool backPending_ = false;  // the next page loaded is one back, not one on
+    int pagesLoaded_ = 0;  // load answers heard so far; the page numbers them alike
 };
 
 // Web views for the scenes that ask for one.

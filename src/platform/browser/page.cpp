@@ -68,6 +68,7 @@ EM_JS(void, js_web_show, (int id, double s), { Module.platform.webShow(id, s); }
 EM_JS(void, js_web_hide, (int id, double s), { Module.platform.webHide(id, s); });
 EM_JS(int, js_web_can_go_back, (int id), { return Module.platform.webCanGoBack(id) ? 1 : 0; });
 EM_JS(void, js_web_back, (int id), { Module.platform.webBack(id); });
+EM_JS(void, js_web_forget_before, (int id, int page), { Module.platform.webForgetBefore(id, page); });
 EM_JS(void, js_web_close, (int id), { Module.platform.webClose(id); });
 
 EM_JS(void, js_push_check, (), { Module.platform.pushCheck(); });
@@ -134,6 +135,7 @@ void webShow(int id, double seconds) { js_web_show(id, seconds); }
 void webHide(int id, double seconds) { js_web_hide(id, seconds); }
 bool webCanGoBack(int id) { return js_web_can_go_back(id) != 0; }
 void webBack(int id) { js_web_back(id); }
+void webForgetBefore(int id, int page) { js_web_forget_before(id, page); }
 void webClose(int id) { js_web_close(id); }
 
 void pushCheck() { js_push_check(); }

@@ -51,6 +51,8 @@ void webShow(int id, double seconds);
 void webHide(int id, double seconds);
 bool webCanGoBack(int id);
 void webBack(int id);
+// Back stops at the page of the view's `page`-th load answer (1 = the first).
+void webForgetBefore(int id, int page);
 void webClose(int id);
 
 // Push (§4.10): answered by zenvor_push_available and zenvor_push_token.

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "scan/reader/sampling.h"
+#include "scan/reader/spot_levels.h"
 
 namespace zenvor::scan {
 namespace {
@@ -118,11 +119,11 @@ double BubbleFill(const cv::Mat& corrected, const Layout& layout, PixelPoint cen
 }
 
 SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
-                          std::string_view answersRead, const ReviewOptions& options) {
+                          std::string_view answersRead, const ReviewOptions& options, const cv::Mat* redChannel) {
     detail::RequireSheetPicture(corrected, "ReviewAnswers");
     SheetReview review;
     if (!options.enabled) return review;
-    const cv::Mat red = RedChannel(corrected);
+    const cv::Mat red = RedOf(corrected, redChannel);
     const int n = std::min<int>(answersRead.size(), layout.capacity);
     std::vector<std::array<double, 5>> fills;
     for (int q = 0; q < n; ++q) {

@@ -46,9 +46,11 @@ struct SheetReview {
 double BubbleFill(const cv::Mat& corrected, const Layout& layout, PixelPoint centre, double paper);
 
 // `answersRead` is the rules' answer text (a letter, "*" or " " per question); one
-// entry per character. `corrected` is the 640 x 497 RGBA sheet without dots.
+// entry per character. `corrected` is the 640 x 497 RGBA sheet without dots, `red`,
+// when given, its red channel (RedOf, spot_levels.h).
 SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
-                          std::string_view answersRead, const ReviewOptions& options);
+                          std::string_view answersRead, const ReviewOptions& options,
+                          const cv::Mat* red = nullptr);
 
 // Circles every bubble of each question on the review list, and frames each number
 // column and code cell on it, in the review colour.

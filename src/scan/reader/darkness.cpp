@@ -21,10 +21,8 @@ double Median(std::vector<double> values) {
 }
 
 // Darkness of every option of the first `questions` questions, and the levels it is of.
-std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::Mat& corrected, int questions,
+std::vector<std::array<double, 5>> DarknessOfBubbles(const Layout& l, const cv::Mat& red, int questions,
                                                      std::vector<BubbleLevels>& levels) {
-    cv::Mat red;
-    cv::extractChannel(corrected, red, 0);
     const int radius = std::max(2, static_cast<int>(kInner * l.optionPitch));
     const int reach = static_cast<int>(kPlace * std::min(l.optionPitch, l.rowPitch));
     levels.assign(questions, {});
@@ -70,10 +68,8 @@ double LineBetween(const std::vector<std::array<double, 5>>& darkness, double fi
 
 namespace {
 
-// Darkness of every digit bubble of the student number, per column.
-std::vector<std::array<double, 10>> DarknessOfDigits(const Layout& l, const cv::Mat& corrected) {
-    cv::Mat red;
-    cv::extractChannel(corrected, red, 0);
+// Darkness of every digit bubble of the student number, per column, from the sheet's red.
+std::vector<std::array<double, 10>> DarknessOfDigits(const Layout& l, const cv::Mat& red) {
     const int radius = std::max(2, static_cast<int>(kInner * l.numberPitch));
     const int reach = static_cast<int>(kPlace * std::min(l.numberPitch, l.rowPitch));
     std::vector<std::array<SpotLevels, 10>> levels(5);
@@ -108,8 +104,8 @@ void PaintSamples(cv::Mat& marked, PixelPoint c, bool mark) {
 }  // namespace
 
 NumberMarks NumberByDarkness(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked, double line,
-                             const DarknessOptions& o) {
-    const auto darkness = DarknessOfDigits(l, corrected);
+                             const DarknessOptions& o, const cv::Mat* red) {
+    const auto darkness = DarknessOfDigits(l, RedOf(corrected, red));
     NumberMarks marks(5);
     for (int column = 0; column < 5; ++column)
         for (int d = 0; d < 10; ++d) {
@@ -121,8 +117,8 @@ NumberMarks NumberByDarkness(const Layout& l, const cv::Mat& corrected, const cv
 }
 
 std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked,
-                                      double line, const DarknessOptions& o) {
-    const auto darkness = DarknessOfDigits(l, corrected);
+                                      double line, const DarknessOptions& o, const cv::Mat* red) {
+    const auto darkness = DarknessOfDigits(l, RedOf(corrected, red));
     std::vector<int> doubt;
     for (int column = 0; column < 5; ++column)
         for (int d = 0; d < 10; ++d) {
@@ -149,10 +145,10 @@ BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questi
 }
 
 DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
-                               const BubbleMarks& painted, const DarknessOptions& o) {
+                               const BubbleMarks& painted, const DarknessOptions& o, const cv::Mat* red) {
     DarknessReading r;
     const int n = std::min<int>(painted.size(), layout.capacity);
-    const auto darkness = DarknessOfBubbles(layout, corrected, n, r.levels);
+    const auto darkness = DarknessOfBubbles(layout, RedOf(corrected, red), n, r.levels);
     std::vector<double> darkest;
     for (int q = 0; q < n; ++q) {
         const double most = *std::max_element(darkness[q].begin(), darkness[q].end());

@@ -43,9 +43,11 @@ struct DarknessReading {
 };
 
 // `painted` is what the rules read (IsBubbleMarked) per question; `corrected` the
-// 640 x 497 RGBA sheet before any dot is drawn on it.
+// 640 x 497 RGBA sheet before any dot is drawn on it; `red`, when given, its red
+// channel (RedOf, spot_levels.h).
 DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
-                               const BubbleMarks& painted, const DarknessOptions& options = {});
+                               const BubbleMarks& painted, const DarknessOptions& options = {},
+                               const cv::Mat* red = nullptr);
 
 using NumberMarks = std::vector<std::array<bool, 10>>;  // per column, per digit 0..9
 
@@ -53,13 +55,13 @@ using NumberMarks = std::vector<std::array<bool, 10>>;  // per column, per digit
 // at least as dark as the line, and painted by the rules or clearly darker than paper, is
 // marked. A light hand's number reads as its answers do.
 NumberMarks NumberByDarkness(const Layout& layout, const cv::Mat& corrected, const cv::Mat& marked,
-                             double line, const DarknessOptions& options = {});
+                             double line, const DarknessOptions& options = {}, const cv::Mat* red = nullptr);
 
 // The student number's columns (1-based) whose digits the rules and the darkness do not
 // read alike, or that hold a smudge, with `line` the sheet's line between mark and smudge.
 std::vector<int> NumberColumnsInDoubt(const Layout& layout, const cv::Mat& corrected,
                                       const cv::Mat& marked, double line,
-                                      const DarknessOptions& options = {});
+                                      const DarknessOptions& options = {}, const cv::Mat* red = nullptr);
 
 // The rules' marks for the first `questions` questions of the layout.
 BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questions);

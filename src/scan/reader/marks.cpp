@@ -35,12 +35,12 @@ std::vector<cv::Point2d> FindNestedSquares(const cv::Mat& frame, double cannyThr
     MarkSearchBuffers fresh;
     MarkSearchBuffers& work = buffers != nullptr ? *buffers : fresh;
     // Every step writes a picture of its own, so the frame itself is never touched.
-    const cv::Mat* grey = &frame;
-    if (frame.channels() != 1) {
+    // A grey frame is copied, so that the buffers hold the searched picture either way.
+    if (frame.channels() == 1)
+        frame.copyTo(work.grey);
+    else
         cv::cvtColor(frame, work.grey, cv::COLOR_RGBA2GRAY);
-        grey = &work.grey;
-    }
-    ZenvorClass::ApplyGaussianBlur(*grey, static_cast<int>(blurSizeThreshold), work.blurred);
+    ZenvorClass::ApplyGaussianBlur(work.grey, static_cast<int>(blurSizeThreshold), work.blurred);
     cv::Canny(work.blurred, work.edges, cannyThreshold1, cannyThreshold2);
     std::vector<std::vector<cv::Point>>& contours = work.contours;
     std::vector<cv::Vec4i>& hierarchy = work.hierarchy;

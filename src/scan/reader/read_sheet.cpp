@@ -151,12 +151,15 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     std::optional<DarknessReading> dark;
     NumberMarks digits;
     cv::Mat decided = marked;
+    // The red channel, where pencil shows and the print does not, taken once for every
+    // reader of the layout below.
+    const cv::Mat red = r.layout != nullptr ? RedOf(clean, nullptr) : cv::Mat();
     if (r.layout != nullptr && options.fromDarkness) {
         dark = ReadByDarkness(*r.layout, clean, PaintedMarks(*r.layout, marked, r.layout->capacity),
-                              options.darkness);
+                              options.darkness, &red);
         decided = marked.clone();
         PaintDecision(decided, *r.layout, dark->marks);
-        digits = NumberByDarkness(*r.layout, clean, marked, dark->line, options.darkness);
+        digits = NumberByDarkness(*r.layout, clean, marked, dark->line, options.darkness, &red);
     }
     WashedOut washed;
     if (options.guard) {
@@ -177,10 +180,10 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
                         ? ReadAnswersUngraded(*r.layout, decided, r.corrected)
                         : ReadAnswers(*r.layout, decided, r.corrected, options.key, options.type);
         if (options.review.enabled) {
-            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review);
+            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review, &red);
             if (dark) FlagQuestions(r.review, dark->flagged);
             FlagQuestions(r.review, washed.questions);
-            if (dark) r.review.numberReview = NumberColumnsInDoubt(*r.layout, clean, marked, dark->line, options.darkness);
+            if (dark) r.review.numberReview = NumberColumnsInDoubt(*r.layout, clean, marked, dark->line, options.darkness, &red);
             for (int column : washed.columns) AddOnce(r.review.numberReview, column);
             r.review.codeReview = washed.cells;
         }
@@ -204,18 +207,22 @@ std::vector<cv::Point2d> FindMarks(const cv::Mat& picture, const ReadOptions& op
     return marks;
 }
 
+std::vector<cv::Point2d> FindFrameMarks(const cv::Mat& frame, const ReadOptions& options, ReadBuffers& work) {
+    if (!options.coarseFirst) return FindMarks(frame, options, work.marks);
+    const bool complete = options.guard && options.completeMarks;
+    FoundMarks found = FindMarksCoarseFirst(frame, options.c1, options.c2, options.b, &work.coarse);
+    if (found.fromCopy && (!complete || MarksMakeASheet(found.centres))) return std::move(found.centres);
+    // Five seen on the copy that make no sheet are searched for whole, to be completed.
+    if (found.fromCopy) return FindMarks(work.coarse.grey, options, work.coarse.whole);
+    // The copy's search failed and the whole frame was searched: completed from that search.
+    return complete ? CompleteMarks(found.centres, work.coarse.whole) : std::move(found.centres);
+}
+
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options) {
     std::vector<cv::Point2d> marks;
     if (!rgbaFrame.empty()) {
-        ReadBuffers* work = options.buffers;
-        std::optional<std::vector<cv::Point2d>> coarse;
-        if (options.coarseFirst)
-            coarse = FindMarksCoarseFirst(rgbaFrame, options.c1, options.c2, options.b,
-                                          work != nullptr ? &work->coarse : nullptr);
-        // Five seen on the copy that make no sheet are searched for whole, to be completed.
-        if (coarse && options.guard && options.completeMarks && !MarksMakeASheet(*coarse)) coarse.reset();
-        MarkSearchBuffers fresh;
-        marks = coarse ? std::move(*coarse) : FindMarks(rgbaFrame, options, work != nullptr ? work->marks : fresh);
+        ReadBuffers fresh;
+        marks = FindFrameMarks(rgbaFrame, options, options.buffers != nullptr ? *options.buffers : fresh);
     }
     return ReadSheetFromMarks(rgbaFrame, std::move(marks), options);
 }

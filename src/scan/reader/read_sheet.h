@@ -109,6 +109,11 @@ struct SheetReading {
 std::vector<cv::Point2d> FindMarks(const cv::Mat& picture, const ReadOptions& options,
                                    MarkSearchBuffers& search);
 
+// The mark centres of an RGBA frame as ReadSheet finds them: on a half-size copy first
+// when options ask (coarse_marks.h), completed as they ask; `work` keeps the searches'
+// pictures and lists.
+std::vector<cv::Point2d> FindFrameMarks(const cv::Mat& frame, const ReadOptions& options, ReadBuffers& work);
+
 // Finds the marks in an RGBA frame and, when five stand upright (and, with
 // options.guard, the warped sheet passes the guard), reads the sheet.
 SheetReading ReadSheet(const cv::Mat& rgbaFrame, const ReadOptions& options);

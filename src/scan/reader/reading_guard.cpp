@@ -152,31 +152,19 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The brightest of the R, G and B values of an RGBA picture (alpha is not looked at).
-int BrightestColour(const cv::Mat& rgba) {
-    cv::Mat rgb;
-    cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
-    double brightest = 0;
-    cv::minMaxLoc(rgb.reshape(1), nullptr, &brightest);
-    return static_cast<int>(brightest);
-}
-
-// Each pixel's brightest channel of R, G and B.
-void TopChannel(const cv::Mat& rgba, cv::Mat& top) {
-    std::vector<cv::Mat> channels;
-    cv::split(rgba, channels);
-    cv::max(cv::max(channels[0], channels[1]), channels[2], top);
-}
-
 // Each spot's darkness against the sheet's usual paper, and its levels in the brightest
 // channel: glare saturates one channel first, and a mark's contrast goes with it.
 void Measure(std::vector<Spot>& spots, const cv::Mat& corrected, const std::vector<BubbleLevels>* measured) {
-    cv::Mat red, top;
-    cv::extractChannel(corrected, red, 0);
-    // Most frames have no saturated pixel at all, and so no box of saturated paper: the
-    // brightest channel's picture is made only for those that do.
-    const int brightest = BrightestColour(corrected);
-    if (brightest >= kSaturated) TopChannel(corrected, top);
+    // One pass parts the channels (the library's copy of a single channel is far slower).
+    std::vector<cv::Mat> planes;
+    cv::split(corrected, planes);
+    const cv::Mat& red = planes[0];
+    cv::Mat top;
+    cv::max(planes[0], planes[1], top);
+    cv::max(top, planes[2], top);
+    // Most frames have no saturated pixel at all, and so no box of saturated paper.
+    double brightest = 0;
+    cv::minMaxLoc(top, nullptr, &brightest);
     std::vector<SpotLevels> levels;
     std::vector<double> paper, cellPaper;
     for (size_t i = 0; i < spots.size(); ++i) {
@@ -255,10 +243,10 @@ std::optional<std::string> DarknessDisagrees(const std::vector<Spot>& spots) {
 // of the bubbles they read.
 bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
     // G and B both 255: their AND is 255 exactly then.
-    cv::Mat green, blue, painted;
-    cv::extractChannel(marked, green, 1);
-    cv::extractChannel(marked, blue, 2);
-    cv::bitwise_and(green, blue, painted);
+    std::vector<cv::Mat> planes;
+    cv::split(marked, planes);
+    cv::Mat painted;
+    cv::bitwise_and(planes[1], planes[2], painted);
     cv::compare(painted, 255, painted, cv::CMP_EQ);
     cv::Mat places = cv::Mat::zeros(marked.size(), CV_8UC1);
     for (const Spot& s : spots)
@@ -283,6 +271,13 @@ bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
 }
 
 }  // namespace
+
+cv::Mat RedOf(const cv::Mat& corrected, const cv::Mat* red) {
+    if (red != nullptr) return *red;
+    std::vector<cv::Mat> planes;
+    cv::split(corrected, planes);
+    return planes[0];
+}
 
 SpotLevels LevelsAt(const cv::Mat& red, cv::Point centre, int radius, int reach,
                     const cv::Rect& around) {

@@ -27,4 +27,8 @@ double Darkness(const SpotLevels& levels, double sheetPaper);
 
 using BubbleLevels = std::array<SpotLevels, 5>;  // per option A..E of a question
 
+// The red channel of the RGBA sheet `corrected`: `red` itself when the caller took it
+// already (once for all the sheet's readers), else taken here.
+cv::Mat RedOf(const cv::Mat& corrected, const cv::Mat* red);
+
 }  // namespace zenvor::scan

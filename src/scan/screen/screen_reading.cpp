@@ -1,6 +1,5 @@
 #include "scan/screen/screen_reading.h"
 
-#include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
 
 namespace zenvor::scan {
@@ -25,7 +24,8 @@ ScreenReading::ScreenReading(ScreenReadingOptions options)
 }
 
 std::vector<cv::Point2d> ScreenReading::FindMarks(const cv::Mat& rgbaFrame) {
-    return scan::FindMarks(rgbaFrame, read_, buffers_.marks);
+    // As ReadSheet searches: on a half-size copy first, completed with the guard.
+    return FindFrameMarks(rgbaFrame, read_, buffers_);
 }
 
 std::optional<SheetReading> ScreenReading::Read(const cv::Mat& rgbaFrame,

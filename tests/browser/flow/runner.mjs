@@ -59,6 +59,9 @@ export class FlowRunner {
     const page = await this.o.browser.newPage();
     this.page = page;
     await page.setViewport(PHONE_VIEWPORT);
+    // The page's CPU this many times slower, as on a loaded machine or an old phone: its
+    // frames and answers lag behind the runner's steps, which brings out their races.
+    if (this.o.slowdown > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: this.o.slowdown });
     await page.evaluateOnNewDocument(PROBE);
     await page.exposeFunction('zenvorFakeCamera', (path) => this.pointFakeCamera(path));
     page.on('console', (m) => this.o.log(m.text()));
@@ -255,7 +258,9 @@ export class FlowRunner {
     let where = 'screen';
     if (web) {
       const answer = await this.onWeb(web, 'find', step.target);
-      if (answer && answer.error) return { why: 'the web page did not answer' };
+      // Only a document's own "ok" or "missing" tells; anything else (the frame between
+      // documents) is asked again, never taken for "not on the page".
+      if (answer !== 'ok' && answer !== 'missing') return { why: 'the web page did not answer' };
       found = answer === 'ok';
       where = 'web page';
     } else {

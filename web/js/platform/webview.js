@@ -2,6 +2,10 @@
 // from the framed page; one is taken only from that frame's window, from the origin
 // the core loaded into it, and only when it is a zenvor: address.
 
+// How many load answers' history entries a view keeps for forgetBefore: the core asks
+// about the one it has just heard of.
+const KEPT_PAGE_ENTRIES = 16;
+
 export function isInPageMessage(text) {
   return typeof text === 'string' && /^zenvor:/i.test(text);
 }
@@ -65,11 +69,13 @@ export class WebViews {
     iframe.referrerPolicy = 'strict-origin-when-cross-origin';
     // passOver: the frame's history entries that back skips: a page whose form was sent
     // and every page before it (the sign-in form is not to be seen again by going
-    // back, nor sent twice).
-    const view = { iframe, origin: '', url: '', passOver: new Set() };
+    // back, nor sent twice). pages: the load answers given, each one's history entry
+    // kept by its number, for the core's forgetBefore.
+    const view = { iframe, origin: '', url: '', passOver: new Set(), pages: 0, pageEntries: new Map() };
     iframe.addEventListener('load', () => {
       if (!view.url) return;  // the empty first document
       this.notePage(view);
+      this.notePageEntry(view);
       this.hooks.loaded(id, this.readableStatus(view), this.readableUrl(view) || view.url);
     });
     this.views.set(id, view);
@@ -143,6 +149,30 @@ export class WebViews {
       if (!e.formData || e.navigationType === 'traverse' || !nav.currentEntry) return;
       for (const entry of nav.entries().slice(0, nav.currentEntry.index + 1)) view.passOver.add(entry.key);
     });
+  }
+
+  // Numbers this load answer and keeps its history entry (the latest few only).
+  notePageEntry(view) {
+    view.pages += 1;
+    const nav = this.navigationOf(view);
+    if (nav && nav.currentEntry) view.pageEntries.set(view.pages, nav.currentEntry.key);
+    view.pageEntries.delete(view.pages - KEPT_PAGE_ENTRIES);
+  }
+
+  // Back stops at the page of the `page`-th load answer (1 = the first): every entry
+  // before it is passed over, as if the frame's history began there. The core hears of
+  // a load a frame after it, so the frame may have gone on since; those later pages stay.
+  forgetBefore(id, page) {
+    const view = this.views.get(id);
+    const nav = this.navigationOf(view);
+    const key = view && view.pageEntries.get(page);
+    if (!nav || !key) return;
+    const entries = nav.entries();
+    const found = entries.findIndex((e) => e.key === key);
+    // That page's entry gone (the user went back past it and on elsewhere): the history
+    // begins at the page shown.
+    const at = found >= 0 ? found : nav.currentEntry.index;
+    for (const entry of entries.slice(0, at)) view.passOver.add(entry.key);
   }
 
   // The entry back goes to: the nearest earlier one not passed over, or null.
