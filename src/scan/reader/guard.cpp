@@ -38,17 +38,6 @@ std::array<cv::Point2d, 4> SheetCorners() {
             cv::Point2d(0, kWarpHeight)};
 }
 
-// The warp's homography: the same float corners and target, so the sheet is the one read.
-cv::Matx33d FrameToSheet(const Corners& corners) {
-    cv::Point2f from[4], to[4];
-    const auto s = SheetCorners();
-    for (int i = 0; i < 4; ++i) {
-        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
-        to[i] = cv::Point2f(static_cast<float>(s[i].x), static_cast<float>(s[i].y));
-    }
-    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
-}
-
 // Mean grey of the window centred at `at` (sub-pixel) of a grey picture.
 double WindowMean(const cv::Mat& grey, cv::Point2f at) {
     cv::Mat window;

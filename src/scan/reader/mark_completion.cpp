@@ -13,14 +13,6 @@
 namespace zenvor::scan {
 namespace {
 
-constexpr int kMarkDepth = 5;
-
-int FirstChildDepth(const std::vector<cv::Vec4i>& hierarchy, int i) {
-    int depth = 0;
-    for (int k = hierarchy[i][2]; k != -1; k = hierarchy[k][2]) ++depth;
-    return depth;
-}
-
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
@@ -77,12 +69,7 @@ cv::Point2d Apply(const cv::Matx33d& h, cv::Point2d p) {
 
 // Each candidate's side as the sheet the corners span has it.
 std::vector<double> SidesOnSheet(const Corners& corners, const std::vector<MarkCandidate>& five) {
-    const cv::Point2f from[4] = {corners[0], corners[1], corners[2], corners[3]};
-    const cv::Point2f to[4] = {{0, 0},
-                               {static_cast<float>(kSheetWidth), 0},
-                               {static_cast<float>(kSheetWidth), static_cast<float>(kWarpHeight)},
-                               {0, static_cast<float>(kWarpHeight)}};
-    const cv::Matx33d h(cv::getPerspectiveTransform(from, to));
+    const cv::Matx33d h = FrameToSheet(corners);
     std::vector<double> sides;
     for (const MarkCandidate& m : five) {
         const double half = m.side / 2;

@@ -11,16 +11,6 @@
 namespace zenvor::scan {
 namespace {
 
-// A printed mark has three closed edge lines, each an outer and an inner contour:
-// the outermost of the six has five first-child levels below it.
-constexpr int kMarkDepth = 5;
-
-int FirstChildDepth(const std::vector<cv::Vec4i>& hierarchy, int i) {
-    int depth = 0;
-    for (int k = hierarchy[i][2]; k != -1; k = hierarchy[k][2]) ++depth;
-    return depth;
-}
-
 std::string FormatPoint(const char* name, cv::Point2d p) {
     char text[96];
     std::snprintf(text, sizeof text, "%s:{%g, %g}", name, p.x, p.y);
@@ -28,6 +18,12 @@ std::string FormatPoint(const char* name, cv::Point2d p) {
 }
 
 }  // namespace
+
+int FirstChildDepth(const std::vector<cv::Vec4i>& hierarchy, int i) {
+    int depth = 0;
+    for (int k = hierarchy[i][2]; k != -1; k = hierarchy[k][2]) ++depth;
+    return depth;
+}
 
 std::vector<cv::Point2d> FindNestedSquares(const cv::Mat& frame, double cannyThreshold1,
                                            double cannyThreshold2, double blurSizeThreshold,

@@ -52,6 +52,15 @@ std::optional<Corners> CheckNestedSquaresPositions(const std::optional<Corners>&
 // for any other count, an upside-down sheet, or no such choice.
 std::optional<Corners> OrderMarksInPerspective(const std::vector<cv::Point2d>& marks);
 
+// The warp's homography from the frame to the corrected sheet: the same float corners
+// and target the warp uses, so a point mapped with it lands where the sheet read has it.
+cv::Matx33d FrameToSheet(const Corners& corners);
+
+// How many first-child levels nest below contour `i`: a printed mark's outermost
+// contour has kMarkDepth (three closed edge lines, each an outer and an inner contour).
+constexpr int kMarkDepth = 5;
+int FirstChildDepth(const std::vector<cv::Vec4i>& hierarchy, int i);
+
 // The 640 x 497 corrected sheet picture.
 cv::Mat TransformRawMatrix(const cv::Mat& frame, const Corners& corners);
 // Empty matrix for an empty point list; the list must otherwise hold four points.

@@ -238,18 +238,7 @@ double FieldScore(const cv::Mat& evidence, const Layout& l, const cv::Mat* field
     return sum;
 }
 
-cv::Matx33d SheetToFrame(const Corners& corners) {
-    cv::Point2f from[4], to[4];
-    const cv::Point2f sheet[4] = {{0, 0},
-                                  {static_cast<float>(kSheetWidth), 0},
-                                  {static_cast<float>(kSheetWidth), static_cast<float>(kWarpHeight)},
-                                  {0, static_cast<float>(kWarpHeight)}};
-    for (int i = 0; i < 4; ++i) {
-        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
-        to[i] = sheet[i];
-    }
-    return cv::Matx33d(cv::getPerspectiveTransform(from, to)).inv();
-}
+cv::Matx33d SheetToFrame(const Corners& corners) { return FrameToSheet(corners).inv(); }
 
 }  // namespace
 

@@ -35,13 +35,7 @@ std::optional<Corners> ClockwiseConvex(std::array<cv::Point2d, 4> p) {
 
 // The orientation mark on the sheet the corners span.
 cv::Point2d OnSheet(const Corners& corners, cv::Point2d mark) {
-    const cv::Point2f from[4] = {corners[0], corners[1], corners[2], corners[3]};
-    const cv::Point2f to[4] = {{0, 0},
-                               {static_cast<float>(kSheetWidth), 0},
-                               {static_cast<float>(kSheetWidth), static_cast<float>(kWarpHeight)},
-                               {0, static_cast<float>(kWarpHeight)}};
-    const cv::Matx33d h(cv::getPerspectiveTransform(from, to));
-    const cv::Vec3d v = h * cv::Vec3d(mark.x, mark.y, 1);
+    const cv::Vec3d v = FrameToSheet(corners) * cv::Vec3d(mark.x, mark.y, 1);
     return {v[0] / v[2], v[1] / v[2]};
 }
 

@@ -7,6 +7,17 @@
 
 namespace zenvor::scan {
 
+cv::Matx33d FrameToSheet(const Corners& corners) {
+    const cv::Point2f to[4] = {{0, 0},
+                               {static_cast<float>(kSheetWidth), 0},
+                               {static_cast<float>(kSheetWidth), static_cast<float>(kWarpHeight)},
+                               {0, static_cast<float>(kWarpHeight)}};
+    cv::Point2f from[4];
+    for (int i = 0; i < 4; ++i)
+        from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
+    return cv::Matx33d(cv::getPerspectiveTransform(from, to));
+}
+
 cv::Mat TransformRawMatrix(const cv::Mat& frame, const Corners& corners) {
     return TransformMatrix(frame, {corners.begin(), corners.end()}, {0, 0});
 }
