@@ -60,8 +60,11 @@ TEST(ReadByDarkness, ErasedMarksReadAsTheStudentLeftThemAndAreFlagged) {
         const SheetReading r = ReadSheet(Photo(f, "normal", row.seed), Keyed());
         ASSERT_TRUE(r.read) << name << ": " << r.error.detail;
         EXPECT_EQ(r.answers.answers, form::AnswerText(f)) << name;
-        for (int q : {3, 4, 7})
-            if (row.erased >= 0.18) EXPECT_TRUE(Listed(r.review.review, q)) << name << ": question " << q;
+        for (int q : {3, 4, 7}) {
+            if (row.erased >= 0.18) {
+                EXPECT_TRUE(Listed(r.review.review, q)) << name << ": question " << q;
+            }
+        }
         // A question nobody touched is never flagged.
         EXPECT_FALSE(Listed(r.review.review, 5)) << name;
         EXPECT_FALSE(Listed(r.review.review, 1)) << name;

@@ -252,10 +252,12 @@ TEST(ReadStill, RoughPhotosTheLadderAloneMisreadsAreReadRightOrRefused) {
             // Kept: every question the rules read wrong under the glare is on the review list.
             ASSERT_TRUE(guarded.reading.read) << row << ": " << guarded.reading.error.detail;
             const auto& review = guarded.reading.review.review;
-            for (size_t q = 0; q < shot.truth.answers.size(); ++q)
-                if (guarded.reading.answers.answers[q] != shot.truth.answers[q])
+            for (size_t q = 0; q < shot.truth.answers.size(); ++q) {
+                if (guarded.reading.answers.answers[q] != shot.truth.answers[q]) {
                     EXPECT_NE(std::find(review.begin(), review.end(), static_cast<int>(q + 1)), review.end())
                         << row << ": question " << q + 1;
+                }
+            }
             EXPECT_FALSE(review.empty()) << row;
         } else {
             EXPECT_FALSE(guarded.reading.read) << row;
