@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "fixtures.h"
+#include "level_photo.h"
 #include "form/filled_form.h"
 #include "form/geometry.h"
 #include "form/photo.h"
@@ -93,14 +94,7 @@ TEST(CompleteMarks, KeepsFiveThatMakeASheet) {
 }
 
 // A photo of the "far" level, made as bench_still makes it.
-form::SimulatedFrame FarPhoto(int layout, std::uint64_t seed) {
-    std::mt19937_64 students(seed);
-    form::FilledForm filled = form::RandomForm(kLayouts[layout], students);
-    form::ApplyPencil(filled, students, form::PencilForLevel("far"));
-    const auto paper = seed % 2 ? form::Paper::A4 : form::Paper::A5;
-    return form::SimulateHandHeld(form::FormGeometryFor(paper), filled, *form::PhotoSettingsForLevel("far"), 1,
-                                  seed)[0];
-}
+form::SimulatedFrame FarPhoto(int layout, std::uint64_t seed) { return testing::LevelPhoto("far", layout, seed); }
 
 // Sheets far off whose small marks blur out of their nesting (seeds from bench_still's
 // "far" level): the search finds some of the five, completion the rest, and what is

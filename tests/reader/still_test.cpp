@@ -10,6 +10,7 @@
 #include "form/filled_form.h"
 #include "form/geometry.h"
 #include "form/photo.h"
+#include "level_photo.h"
 #include "misread_fixtures.h"
 
 namespace zenvor::scan {
@@ -308,12 +309,7 @@ TEST(ReadStill, CodeCellsABowLiftsPastTheTopEdgeAreReadFromTheirInk) {
     } cases[] = {{1, 311023}, {1, 311025}, {2, 312025}, {2, 312026}};
     for (const auto& c : cases) {
         const Layout& layout = kLayouts[c.layout];
-        std::mt19937_64 student(c.seed);
-        form::FilledForm filled = form::RandomForm(layout, student);
-        form::ApplyPencil(filled, student, form::PencilForLevel("bow"));
-        const auto paper = c.seed % 2 ? form::Paper::A4 : form::Paper::A5;
-        const auto shot = form::SimulateHandHeld(form::FormGeometryFor(paper), filled,
-                                                 *form::PhotoSettingsForLevel("bow"), 1, c.seed)[0];
+        const auto shot = testing::LevelPhoto("bow", c.layout, c.seed);
         const std::string row = "seed " + std::to_string(c.seed);
         ReadOptions options;
         options.key = std::string(layout.capacity, 'A');
@@ -339,12 +335,7 @@ TEST(ReadStill, AFaintNumberIsReadFromDarkness) {
     } cases[] = {{1, 311004}, {1, 311015}};
     for (const auto& c : cases) {
         const Layout& layout = kLayouts[c.layout];
-        std::mt19937_64 student(c.seed);
-        form::FilledForm filled = form::RandomForm(layout, student);
-        form::ApplyPencil(filled, student, form::PencilForLevel("rough"));
-        const auto paper = c.seed % 2 ? form::Paper::A4 : form::Paper::A5;
-        const auto shot = form::SimulateHandHeld(form::FormGeometryFor(paper), filled,
-                                                 *form::PhotoSettingsForLevel("rough"), 1, c.seed)[0];
+        const auto shot = testing::LevelPhoto("rough", c.layout, c.seed);
         const std::string row = "seed " + std::to_string(c.seed);
         ReadOptions options;
         options.key = std::string(layout.capacity, 'A');
