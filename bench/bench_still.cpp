@@ -10,14 +10,16 @@
 // then Google Benchmark timings of a photo.
 //
 //   bench_still [--sheets=N] [--levels=a,b] [--photos=N] [--sizes=WxH,..] [--no-table]
-//               [--failures=DIR] [benchmark flags]
+//               [--failures=DIR] [--fingerprint] [benchmark flags]
 //
 // N photos per layout and level (default 60), one frame per sheet, A4 and A5 taking
 // turns, random students with the level's pencil (faint, erased marks), fixed seeds;
 // --levels names the simulator levels to tabulate (default all), --sizes the JPEG
 // photos' sizes (default 1280x720,4032x3024,3024x4032), --photos=0 leaves the JPEG
 // table out; --failures writes every photo that the guard and ladder do not read right
-// to DIR as PNG, with a line in DIR/failures.txt saying what went wrong.
+// to DIR as PNG, with a line in DIR/failures.txt saying what went wrong; --fingerprint
+// prints only a hash of every reading per level and JPEG size (guard and ladder), for
+// changes meant to leave every reading as it was.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -377,7 +379,73 @@ void BM_StillUnreadable(benchmark::State& state, Way way) {
     cv::setNumThreads(-1);
 }
 
+// Everything a reading says, hashed (FNV-1a), the corrected sheet's pixels included: a
+// change meant to be exact leaves every level's fingerprint as it was.
+struct Fingerprint {
+    std::uint64_t hash = 1469598103934665603ull;
+    void Add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(const std::string& text) { Add(text.data(), text.size()), Add("|", 1); }
+    void Add(const std::vector<int>& list) {
+        for (int n : list) Add(&n, sizeof n);
+        Add("|", 1);
+    }
+    void Add(const scan::SheetReading& r) {
+        Add(&r.read, sizeof r.read);
+        Add(r.error.detail);
+        for (const cv::Point2d& m : r.marks) Add(&m, sizeof m);
+        Add(&r.corners, sizeof r.corners);
+        Add(r.code), Add(r.answers.answers), Add(r.numberText), Add(&r.gridShift, sizeof r.gridShift);
+        Add(r.review.review), Add(r.review.numberReview), Add(r.review.codeReview);
+        for (const scan::QuestionConfidence& q : r.review.questions) Add(&q.confidence, sizeof q.confidence);
+        for (int y = 0; y < r.corrected.rows; ++y) Add(r.corrected.ptr(y), r.corrected.cols * r.corrected.elemSize());
+    }
+};
+
+// --fingerprint: a line per level (guard and ladder) and per JPEG size: its fingerprint.
+void PrintFingerprints(int sheets, const std::string& levels, int jpegs, const std::vector<cv::Size>& sizes) {
+    cv::setNumThreads(1);
+    for (const std::string_view name : form::PhotoLevels()) {
+        if (!levels.empty() && levels.find("," + std::string(name) + ",") == std::string::npos) continue;
+        Fingerprint print;
+        for (int l = 0; l < 3; ++l)
+            for (const Photo& p : MakePhotos(std::string(name).c_str(), l, sheets)) print.Add(ReadOne(p, kWays[3]));
+        std::printf("%-7s %016llx\n", std::string(name).c_str(), static_cast<unsigned long long>(print.hash));
+    }
+    for (const cv::Size size : sizes) {
+        Fingerprint print;
+        scan::ReadBuffers buffers;
+        for (const JpegPhoto& p : MakeJpegs(size, jpegs)) print.Add(ReadJpeg(p, buffers));
+        std::printf("%dx%d %016llx\n", size.width, size.height, static_cast<unsigned long long>(print.hash));
+    }
+    std::fflush(stdout);
+}
+
+// A 720p JPEG per iteration, read as zenvor-scan reads it (range 1) or only decoded
+// as that reading decodes it (range 0, the floor), the photos taken in turn.
+void BM_Jpeg720(benchmark::State& state) {
+    static const std::vector<JpegPhoto> photos = MakeJpegs(cv::Size(1280, 720), 24);
+    cv::setNumThreads(1);
+    scan::ReadBuffers buffers;
+    size_t i = 0;
+    for (auto _ : state) {
+        const JpegPhoto& p = photos[i++ % photos.size()];
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(cli::DecodeJpeg(p.bytes, cli::kStillLongSide).rgba.data);
+        else
+            benchmark::DoNotOptimize(ReadJpeg(p, buffers).read);
+    }
+    cv::setNumThreads(-1);
+}
+
 void Register() {
+    benchmark::RegisterBenchmark("BM_Jpeg720", BM_Jpeg720)
+        ->ArgName("read")
+        ->DenseRange(0, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
     for (const Way& way : {kWays[1], kWays[3]})
         benchmark::RegisterBenchmark((std::string("BM_StillUnreadable/") + way.name).c_str(),
                                      BM_StillUnreadable, way)
@@ -416,6 +484,7 @@ int main(int argc, char** argv) {
     int sheets = 60;
     int jpegs = 24;
     bool table = true;
+    bool fingerprint = false;
     std::string levels;  // ",a,b," or empty for every level
     FailureLog failures;
     std::vector<cv::Size> sizes = {cv::Size(1280, 720), cv::Size(4032, 3024), cv::Size(3024, 4032)};
@@ -433,6 +502,8 @@ int main(int argc, char** argv) {
             sizes = ParseSizes(argv[i] + 8);
         else if (std::strcmp(argv[i], "--no-table") == 0)
             table = false;
+        else if (std::strcmp(argv[i], "--fingerprint") == 0)
+            fingerprint = true;
         else
             rest.push_back(argv[i]);
     }
@@ -442,6 +513,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_still: cannot write %s/failures.txt\n", failures.folder.c_str());
             return 2;
         }
+    }
+    if (fingerprint) {
+        PrintFingerprints(sheets, levels, jpegs, sizes);
+        return 0;
     }
     if (table) {
         PrintTable(sheets, levels, failures);
