@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "http_util.h"
 #include "text/html.h"
 #include "text/percent.h"
 
@@ -36,11 +37,11 @@ std::string page(const std::string& title, const std::string& head, const std::s
            "main{max-width:28em;margin:0 auto;background:#f6f7fb;color:#1b2233;"
            "border-radius:12px;padding:1.2em 1.4em}"
            "h1{font-size:1.5em;margin:.2em 0 .6em}"
-           "label,input,button{display:block;margin:.4em 0;font-size:1.1em}"
+           "label,input,button{display:block;margin:.4em 0;font-size:1.1em;font-family:inherit}"
            "input:not([type=checkbox]){width:100%;box-sizing:border-box;"
            "padding:.55em;border:1px solid #b8c0d0;border-radius:8px}"
            "input[type=checkbox]{display:inline;width:auto}"
-           "button{font-family:inherit;width:100%;padding:.7em;border:0;border-radius:8px;background:#2f7de1;"
+           "button{width:100%;padding:.7em;border:0;border-radius:8px;background:#2f7de1;"
            "color:#fff;font-weight:bold;margin-top:.9em}.msg{color:#b00020}"
            "a.btn{display:block;padding:.7em;margin:.5em 0;background:#2f7de1;color:#fff;"
            "text-decoration:none;border-radius:8px;text-align:center;font-weight:bold}"
@@ -65,16 +66,22 @@ std::string inPageMessage(const std::string& path, const MessageArgs& args) {
 }
 
 std::string signInPage(const SignInForm& form, const ParentOrigins& parents) {
+    // What a field takes, in the browser's count (UTF-16 units, at most 3 UTF-8 bytes
+    // each): a typed name or password never reaches the server's field limit, which
+    // answers with a bare error page in place of the form.
+    const std::string maxLength = std::to_string(kMaxFieldBytes / 4);
     std::string body = "<h1>Giriş</h1>\n";
     if (!form.message.empty()) body += "<p class=\"msg\" id=\"message\">" + text::EscapeHtml(form.message) + "</p>\n";
     body += "<form method=\"post\" action=\"/login_mobile.php\">\n"
             "<input type=\"hidden\" name=\"corporation\" value=\"" + text::EscapeHtml(form.corporation) + "\">\n"
             "<input type=\"hidden\" name=\"app_key\" value=\"" + text::EscapeHtml(form.appKey) + "\">\n"
             "<label for=\"user\">Kullanıcı adı</label>"
-            "<input id=\"user\" name=\"user\" autocomplete=\"username\" required value=\"" +
+            "<input id=\"user\" name=\"user\" autocomplete=\"username\" required maxlength=\"" +
+            maxLength + "\" value=\"" +
             text::EscapeHtml(form.username) + "\">\n"
             "<label for=\"password\">Şifre</label>"
-            "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" required>\n"
+            "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" required "
+            "maxlength=\"" + maxLength + "\">\n"
             "<label><input type=\"checkbox\" name=\"remember\" value=\"1\"> Beni hatırla</label>\n"
             "<button type=\"submit\">Giriş yap</button>\n</form>";
     return page("Giriş", "", body, parents);

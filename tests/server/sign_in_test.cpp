@@ -30,6 +30,24 @@ TEST_F(ServerSignIn, PageIsAFormPostingUserAndPasswordThatKeepsTheInstitution) {
     EXPECT_NE(res->body.find("name=\"corporation\" value=\"12345\""), std::string::npos);
 }
 
+// The form lets no one type past what the server takes: the longest name the fields
+// allow, in characters of three bytes, is refused as a wrong password, not as too long.
+TEST_F(ServerSignIn, TheFieldsTakeNoMoreThanTheServerReads) {
+    auto res = srv.client().Get("/login_mobile.php");
+    ASSERT_TRUE(res);
+    const std::string maxLength = std::to_string(kMaxFieldBytes / 4);
+    EXPECT_NE(res->body.find("name=\"user\" autocomplete=\"username\" required maxlength=\"" + maxLength + "\""),
+              std::string::npos);
+    EXPECT_NE(res->body.find("autocomplete=\"current-password\" required maxlength=\"" + maxLength + "\""),
+              std::string::npos);
+    std::string longest;
+    for (std::size_t i = 0; i < kMaxFieldBytes / 4; ++i) longest += "€";
+    auto wrong = signIn(longest, longest, false);
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 200);
+    EXPECT_NE(wrong->body.find("Kullanıcı adı veya şifre hatalı!"), std::string::npos);
+}
+
 TEST_F(ServerSignIn, RightPasswordSendsLoginWithTokenStartPageAndRememberChoice) {
     auto res = signIn("ayse", kPassword, false);
     ASSERT_TRUE(res);
