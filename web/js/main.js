@@ -119,6 +119,11 @@ function fitStage(stage, tree) {
   const [cw, ch] = (tree && tree.canvas) || [1080, 1920];
   const { scale, x, y } = placeCanvas(cw, ch, window.innerWidth, window.innerHeight);
   stage.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
+  // The backdrop behind the bars runs with the canvas's own: its top colour above it, its
+  // gradient beside it, its bottom colour below.
+  const view = stage.parentElement;
+  view.style.setProperty('--canvas-top', `${y}px`);
+  view.style.setProperty('--canvas-bottom', `${y + ch * scale}px`);
 }
 
 async function boot() {

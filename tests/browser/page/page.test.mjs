@@ -215,3 +215,32 @@ test('a core that does not arrive is told in Turkish with a way to try again', a
   assert.equal(shown.button, 'Yeniden dene');
   await context.close();
 });
+
+// A window wider than a phone (a laptop's browser): the bars beside the canvas run with
+// its backdrop, row by row, with no seam where they were split in two colours.
+test('the bars beside the canvas continue its backdrop with no seam', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+  await page.goto(`${server.url}?test=1&scene=menu`);
+  await page.waitForFunction(() => document.querySelector('#stage .w') && document.getElementById('notice').hidden, { timeout: 10000 });
+  const shot = await page.screenshot({ encoding: 'base64' });
+  const column = await page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${data}`;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.width;
+    canvas.height = img.height;
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const pixels = g.getImageData(5, 0, 1, img.height).data;
+    return Array.from({ length: img.height }, (_, y) => [pixels[4 * y], pixels[4 * y + 1], pixels[4 * y + 2]]);
+  }, shot);
+  let worst = { step: 0, row: 0 };
+  for (let y = 1; y < column.length; y += 1) {
+    const step = Math.max(...column[y].map((v, i) => Math.abs(v - column[y - 1][i])));
+    if (step > worst.step) worst = { step, row: y };
+  }
+  assert.ok(worst.step <= 2, `the bar's colour steps by ${worst.step} at row ${worst.row}`);
+  await page.close();
+});
