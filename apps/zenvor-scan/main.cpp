@@ -88,8 +88,11 @@ int main(int argc, char** argv) {
     const std::vector<Input>& inputs = expanded.inputs;
     std::optional<std::ofstream> csv;
     if (!args.csv.empty()) {
+        errno = 0;
         csv.emplace(args.csv);
-        if (!*csv) return refuse("cannot write " + args.csv);
+        if (!*csv)
+            return refuse("cannot write " + text::ShownOnTerminal(args.csv) + ": " +
+                          (errno != 0 ? std::strerror(errno) : "it cannot be opened"));
         *csv << CsvHeader() << "\n";
     }
 

@@ -225,6 +225,8 @@ TEST_F(ScanCli, RefusalsExitWithTwoAndNameTheValue) {
         {"--annotate " + (dir_ / "file").string() + " " + photo.string(), "needs a folder"},
         {"--blur 4 " + photo.string(), "--blur 4: the kernel side must be an odd"},
         {"-j 0 " + photo.string(), "--jobs"},
+        {"--csv " + (dir_ / "none" / "x.csv").string() + " " + photo.string(),
+         "cannot write " + (dir_ / "none" / "x.csv").string() + ": No such file or directory"},
     };
     for (const auto& c : cases) {
         const auto [code, err] = runForText(c.args);
