@@ -57,6 +57,32 @@ function loadScript(src) {
   });
 }
 
+// The core is some megabytes: on a classroom's network its arrival takes a while, so
+// the share that has arrived is shown. `shown(percent)` is called as bytes come in.
+async function fetchBytes(url, shown) {
+  const r = await fetch(url);
+  if (!r.ok) throw new Error(`${url}: HTTP ${r.status}`);
+  const total = Number(r.headers.get('Content-Length')) || 0;
+  if (!total || !r.body) return r.arrayBuffer();
+  const reader = r.body.getReader();
+  const chunks = [];
+  let got = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    got += value.length;
+    shown(Math.min(99, Math.floor((100 * got) / total)));
+  }
+  const bytes = new Uint8Array(got);
+  let at = 0;
+  for (const c of chunks) {
+    bytes.set(c, at);
+    at += c.length;
+  }
+  return bytes.buffer;
+}
+
 async function fetchJson(url) {
   try {
     const r = await fetch(url, { cache: 'no-store' });
@@ -141,13 +167,30 @@ async function boot() {
 
   const platform = {};
   let M;
+  let percentShown = -1;
+  const arriving = (percent) => {
+    if (percent === percentShown) return;
+    percentShown = percent;
+    notice(`Yükleniyor… %${percent}`);
+  };
   try {
     await loadScript('zenvor.js');
-    M = await globalThis.createZenvor({
-      platform,
-      locateFile: (path) => path,
-      print: (line) => console.log(line),
-      printErr: (line) => console.error(line),
+    M = await new Promise((resolve, reject) => {
+      globalThis.createZenvor({
+        platform,
+        locateFile: (path) => path,
+        // The core's own loading, with the share that has arrived shown; a failure
+        // here rejects, where it would leave "Yükleniyor…" standing for ever.
+        instantiateWasm(imports, receive) {
+          fetchBytes('zenvor.wasm', arriving)
+            .then((bytes) => WebAssembly.instantiate(bytes, imports))
+            .then((r) => receive(r.instance, r.module))
+            .catch(reject);
+          return {};
+        },
+        print: (line) => console.log(line),
+        printErr: (line) => console.error(line),
+      }).then(resolve, reject);
     });
   } catch (e) {
     // The browser's own words are for the console; the user is told what to do.

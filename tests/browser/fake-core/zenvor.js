@@ -52,6 +52,9 @@
   }
 
   globalThis.createZenvor = async function (Module) {
+    // The real core's start: the page's instantiateWasm fetches and compiles zenvor.wasm
+    // (here an empty module) and hands the instance back.
+    if (Module.instantiateWasm) await new Promise((resolve) => Module.instantiateWasm({}, resolve));
     const scene = new URL(location.href).searchParams.get('scene') || 'menu';
     const layout = await (await fetch(`assets/scenes/${scene}.json`)).json();
     const root = { kind: 'group', name: '', id: '', rect: [0, 0, 0, 0], shown: true, touchable: true, opacity: 1, blocksInput: true, children: [] };
