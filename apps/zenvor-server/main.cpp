@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <fstream>
 #include <iostream>
@@ -97,7 +98,20 @@ int main(int argc, char** argv) {
                    "With --seed-demo: sign the teacher in and write the token to this file (mode 0600)");
     std::string appDir;
     cli.add_option("--app", appDir, "Serve the built web application in this folder at /app/")
-        ->check(CLI::ExistingDirectory);
+        ->check(CLI::ExistingDirectory)
+        ->check(
+            [](const std::string& dir) -> std::string {
+                // The source folder web/ is the likely slip: it serves, and every phone
+                // then fails to start the application.
+                const std::filesystem::path folder(dir);
+                std::error_code ec;
+                if (std::filesystem::is_regular_file(folder / "index.html", ec) &&
+                    std::filesystem::is_regular_file(folder / "zenvor.wasm", ec))
+                    return {};
+                return "no built web application in " + dir +
+                       " (index.html and zenvor.wasm); ./dev web builds it into build-web/app";
+            },
+            "BUILT_APP");
     std::vector<std::string> appOrigins;
     cli.add_option("--app-origin", appOrigins,
                    "Origin (https://host[:port]) of the web application served by another host: it may call "

@@ -57,6 +57,7 @@ TEST(Usage, BadNumbersAreRefusedWithTheLimit) {
         {"zenvor-form", "stack --seed -1 --out s.pdf", "give a whole number from 0 to"},
         {"zenvor-form", "class --key AB --students nan --out d", "nan is not a whole number from 1 to 1000"},
         {"zenvor-server", "--port 80000", "80000 is out of range: give a whole number from 0 to 65535"},
+        {"zenvor-server", "--app /", "no built web application in / (index.html and zenvor.wasm)"},
         {"zenvor-headless", "--max-frames inf", "inf is not a whole number from 1 to 1000000000"},
         {"zenvor-headless", "--type nan", "nan is not a whole number from 0 to 100"},
         {"zenvor", "--seconds nan", "nan is not a number from 0.01 to 86400"},
