@@ -8,6 +8,7 @@
 
 #include "scan/reader/channel_stats.h"
 #include "scan/reader/readers.h"
+#include "scan/reader/rgba_passes.h"
 
 namespace zenvor::scan {
 namespace {
@@ -112,32 +113,6 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The brightest of the red, green and blue of every pixel of an RGB(A) picture, and
-// the most of it; one pass in place, for what the library did with three planes apart.
-int BrightestOf(const cv::Mat& rgba) {
-    const int cn = rgba.channels();
-    int brightest = 0;
-    for (int y = 0; y < rgba.rows; ++y) {
-        const uchar* row = rgba.ptr<uchar>(y);
-        uchar most = 0;
-        for (int x = 0; x < rgba.cols; ++x)
-            most = std::max({most, row[cn * x], row[cn * x + 1], row[cn * x + 2]});
-        brightest = std::max<int>(brightest, most);
-    }
-    return brightest;
-}
-
-cv::Mat TopOf(const cv::Mat& rgba) {
-    const int cn = rgba.channels();
-    cv::Mat top(rgba.size(), CV_8UC1);
-    for (int y = 0; y < rgba.rows; ++y) {
-        const uchar* row = rgba.ptr<uchar>(y);
-        uchar* out = top.ptr<uchar>(y);
-        for (int x = 0; x < rgba.cols; ++x) out[x] = std::max({row[cn * x], row[cn * x + 1], row[cn * x + 2]});
-    }
-    return top;
-}
-
 enum class Glare { Judged, Ignored };
 
 // Each spot's darkness against the sheet's usual paper, and (to judge glare) its levels
@@ -162,7 +137,7 @@ void Measure(std::vector<Spot>& spots, const cv::Mat& corrected, const std::vect
              const std::vector<DigitLevels>* digits, Glare glare) {
     // Most frames have no saturated pixel at all, and so no box of saturated paper.
     const bool saturated = glare == Glare::Judged && BrightestOf(corrected) >= kSaturated;
-    const cv::Mat top = saturated ? TopOf(corrected) : cv::Mat();
+    const cv::Mat top = saturated ? BrightestChannel(corrected) : cv::Mat();
     std::vector<SpotLevels> levels;
     levels.reserve(spots.size());
     std::vector<double> paper, cellPaper;
@@ -237,20 +212,6 @@ std::optional<std::string> DarknessDisagrees(const std::vector<Spot>& spots) {
     return std::nullopt;
 }
 
-// 255 where the binarisation painted the sheet (green and blue both 255), else 0: one
-// pass in place, for the library's parting of the planes and two passes over them.
-cv::Mat PaintedMask(const cv::Mat& marked) {
-    const int cn = marked.channels();
-    cv::Mat painted(marked.size(), CV_8UC1);
-    for (int y = 0; y < marked.rows; ++y) {
-        const uchar* row = marked.ptr<uchar>(y);
-        uchar* out = painted.ptr<uchar>(y);
-        for (int x = 0; x < marked.cols; ++x)
-            out[x] = (row[cn * x + 1] & row[cn * x + 2]) == 255 ? 255 : 0;
-    }
-    return painted;
-}
-
 // Every blob the rules painted whose centre lies in a bubble's box, against the places
 // of the bubbles they read.
 bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
@@ -268,8 +229,10 @@ bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
         });
         if (!overBubbles) continue;
         cv::Mat blob = cv::Mat::zeros(box.size(), CV_8UC1);
-        cv::drawContours(blob, blobs, static_cast<int>(i), cv::Scalar(255), cv::FILLED, cv::LINE_8,
-                         cv::noArray(), 0, -box.tl());
+        // Drawn from a list of its own: the library walks the whole list it is given to
+        // draw one of it, which made the blobs' test quadratic in their count.
+        const std::vector<std::vector<cv::Point>> one = {blobs[i]};
+        cv::drawContours(blob, one, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
         const int area = cv::countNonZero(blob);
         cv::bitwise_and(blob, places(box), blob);
         if (cv::countNonZero(blob) < kOnBubbles * area) return true;
