@@ -20,15 +20,29 @@ void RequireBytes(const cv::Mat& picture) {
     if (picture.depth() != CV_8U) throw std::invalid_argument("channel statistics need an 8-bit picture");
 }
 
+// Four histograms filled in turn: paper's pixels share a few values, and counting them
+// into one histogram makes each count wait for the one before.
+struct Counting {
+    std::array<std::array<int, 256>, 4> parts{};
+    int total = 0;
+};
+
 // Counts the first channel of pixels [from, to) of a row of `step`-byte pixels.
 template <int kStep>
-void CountSpan(const uchar* row, int from, int to, int step, ChannelCounts& c) {
+void CountSpan(const uchar* row, int from, int to, int step, Counting& c) {
     const int s = kStep > 0 ? kStep : step;
-    for (int x = from; x < to; ++x) ++c.counts[row[x * s]];
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
+        ++c.parts[0][row[x * s]];
+        ++c.parts[1][row[(x + 1) * s]];
+        ++c.parts[2][row[(x + 2) * s]];
+        ++c.parts[3][row[(x + 3) * s]];
+    }
+    for (; x < to; ++x) ++c.parts[0][row[x * s]];
     c.total += std::max(0, to - from);
 }
 
-void Count(const uchar* row, int from, int to, int step, ChannelCounts& c) {
+void Count(const uchar* row, int from, int to, int step, Counting& c) {
     if (step == 4) CountSpan<4>(row, from, to, step, c);
     else if (step == 1) CountSpan<1>(row, from, to, step, c);
     else CountSpan<0>(row, from, to, step, c);
@@ -38,7 +52,7 @@ void Count(const uchar* row, int from, int to, int step, ChannelCounts& c) {
 
 ChannelCounts CountInBox(const cv::Mat& picture, const cv::Rect& box, cv::Point centre, int beyond) {
     RequireBytes(picture);
-    ChannelCounts c;
+    Counting c;
     const cv::Rect inside = box & cv::Rect(0, 0, picture.cols, picture.rows);
     const int step = picture.channels();
     const int reach2 = beyond * beyond;
@@ -54,10 +68,23 @@ ChannelCounts CountInBox(const cv::Mat& picture, const cv::Rect& box, cv::Point 
         Count(row, inside.x, std::min(inside.br().x, centre.x - half), step, c);
         Count(row, std::max(inside.x, centre.x + half + 1), inside.br().x, step, c);
     }
-    return c;
+    ChannelCounts counts;
+    counts.total = c.total;
+    for (int v = 0; v < 256; ++v) counts.counts[v] = c.parts[0][v] + c.parts[1][v] + c.parts[2][v] + c.parts[3][v];
+    return counts;
 }
 
 int ValueAtRank(const ChannelCounts& c, int rank) {
+    // Paper is light: a rank past the middle is found sooner from the top. The value there
+    // is the one counting up finds: the lowest whose count from the bottom passes `rank`.
+    if (rank >= c.total / 2 && rank < c.total) {
+        int above = 0;  // pixels of values over v
+        for (int v = 255; v > 0; --v) {
+            if (above + c.counts[v] >= c.total - rank) return v;
+            above += c.counts[v];
+        }
+        return 0;
+    }
     int seen = 0;
     for (int v = 0; v < 256; ++v)
         if ((seen += c.counts[v]) > rank) return v;
