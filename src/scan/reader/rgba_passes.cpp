@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -53,8 +52,11 @@ cv::Mat BrightestChannel(const cv::Mat& rgba) {
 
 cv::Mat PaintedMask(const cv::Mat& marked) {
     RequireColour(marked);
-    // A pixel as one word, read the same on either byte order: painted when both are set.
-    constexpr std::uint32_t kGreenBlue = std::bit_cast<std::uint32_t>(std::array<uchar, 4>{0, 255, 255, 0});
+    // A pixel as one word, built from its bytes so that either byte order reads it alike:
+    // painted when both of these are set.
+    constexpr uchar kGreenBlueBytes[4] = {0, 255, 255, 0};
+    std::uint32_t greenBlue;
+    std::memcpy(&greenBlue, kGreenBlueBytes, sizeof greenBlue);
     const int cn = marked.channels();
     cv::Mat painted(marked.size(), CV_8UC1);
     for (int y = 0; y < marked.rows; ++y) {
@@ -64,7 +66,7 @@ cv::Mat PaintedMask(const cv::Mat& marked) {
         for (; cn == 4 && x + kBlock <= marked.cols; x += kBlock) {
             std::array<std::uint32_t, kBlock> words;
             std::memcpy(words.data(), row + 4 * x, sizeof words);
-            for (int i = 0; i < kBlock; ++i) out[x + i] = (words[i] & kGreenBlue) == kGreenBlue ? 255 : 0;
+            for (int i = 0; i < kBlock; ++i) out[x + i] = (words[i] & greenBlue) == greenBlue ? 255 : 0;
         }
         for (; x < marked.cols; ++x) out[x] = (row[cn * x + 1] & row[cn * x + 2]) == 255 ? 255 : 0;
     }
