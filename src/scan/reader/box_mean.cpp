@@ -44,6 +44,12 @@ void WindowSums(const uint8_t* __restrict padded, int width, int side, uint16_t*
         out[x] = static_cast<uint16_t>(out[x - kStep] + gained[x - kStep] - lost[x - kStep]);
 }
 
+// A box's sum over its area, to the nearest level. The sum is never negative, and never
+// within a float's error of a half (see kLargestSide), so the added half rounds it.
+inline uint8_t MeanOf(int32_t sum, float scale) {
+    return static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(sum) * scale + 0.5f));  // NOLINT(bugprone-incorrect-roundings)
+}
+
 // The column sums move down a row: the new row's sums in, the row a box above out (its
 // slot in the ring now holding the new one), and the means written.
 void StepDown(int width, float scale, const uint16_t* __restrict fresh, uint16_t* __restrict slot,
@@ -51,13 +57,12 @@ void StepDown(int width, float scale, const uint16_t* __restrict fresh, uint16_t
     for (int x = 0; x < width; ++x) {
         columns[x] += static_cast<int32_t>(fresh[x]) - static_cast<int32_t>(slot[x]);
         slot[x] = fresh[x];
-        out[x] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(columns[x]) * scale + 0.5f));
+        out[x] = MeanOf(columns[x], scale);
     }
 }
 
 void WriteMeans(int width, float scale, const int32_t* __restrict columns, uint8_t* __restrict out) {
-    for (int x = 0; x < width; ++x)
-        out[x] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(columns[x]) * scale + 0.5f));
+    for (int x = 0; x < width; ++x) out[x] = MeanOf(columns[x], scale);
 }
 
 }  // namespace
