@@ -11,9 +11,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "library_floor.h"
+#include "scan/reader/confidence.h"
+#include "scan/reader/darkness.h"
 #include "scan/reader/mark_completion.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
+#include "scan/reader/readers.h"
+#include "scan/reader/reading_guard.h"
 #include "scan/reader/registration.h"
 
 namespace {
@@ -199,6 +203,44 @@ void BM_CompleteMarks(benchmark::State& state) {
     state.SetLabel(SizeLabel(frame) + " search and completion / search");
 }
 BENCHMARK(BM_CompleteMarks)->DenseRange(0, 2)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+// The reading's judgement of a sheet once binarised: the darkness reading of answers and
+// number, the guard's second half and the review, against copying the sheet once (a pass
+// over its pixels, the least any whole-sheet step costs).
+void BM_JudgeSheet(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
+        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    if (!corners) {
+        state.SkipWithError("fixture: need 5 marks");
+        return;
+    }
+    const cv::Mat clean = TransformRawMatrix(frame, *corners);
+    cv::Mat marked = clean.clone(), dots = clean.clone(), copy;
+    vThres2(marked);
+    const std::string code = ReadFormCode(marked, dots);
+    const Layout* layout = LayoutForCode(code);
+    if (layout == nullptr) {
+        state.SkipWithError("fixture: form code not read");
+        return;
+    }
+    const std::string answers(layout->capacity, 'A');
+    Interleave(
+        state, [&] { clean.copyTo(copy); },
+        [&] {
+            const DarknessReading dark =
+                ReadByDarkness(*layout, clean, PaintedMarks(*layout, marked, layout->capacity));
+            const NumberDarkness number = MeasureNumber(*layout, clean);
+            const NumberMarks digits = NumberByDarkness(*layout, number, marked, dark.line);
+            benchmark::DoNotOptimize(
+                JudgeReading(layout, code, clean, marked, &dark.marks, &dark.levels, &digits, &number.levels));
+            benchmark::DoNotOptimize(NumberColumnsInDoubt(*layout, number, marked, dark.line));
+            benchmark::DoNotOptimize(ReviewAnswers(*layout, clean, answers, {}, nullptr, &dark.levels));
+        });
+    state.SetLabel(SizeLabel(frame) + " judgement / a copy of the sheet");
+}
+BENCHMARK(BM_JudgeSheet)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
