@@ -12,6 +12,7 @@
 #include "scan/reader/darkness.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/marks.h"
+#include "scan/reader/registration.h"
 #include "scan/reader/readers.h"
 
 namespace zenvor::scan {
@@ -24,6 +25,7 @@ struct ReadBuffers {
     CoarseSearchBuffers coarse;  // the search on a half-size copy first (coarse_marks.h)
     cv::Mat marked, clean;  // the sheet binarised, and as warped, before any dot
     cv::Mat rescaled, soft; // a still's rescaled copy and its blur (still.h)
+    RegistrationBuffers registration;  // the grid registration's evidence maps (registration.h)
 };
 
 struct ReadOptions {
