@@ -10,9 +10,14 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "library_floor.h"
+#include "scan/reader/confidence.h"
+#include "scan/reader/darkness.h"
 #include "scan/reader/mark_completion.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
+#include "scan/reader/readers.h"
+#include "scan/reader/reading_guard.h"
 #include "scan/reader/registration.h"
 
 namespace {
@@ -68,36 +73,6 @@ cv::Mat SheetFrame(cv::Size size) {
 
 const cv::Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}};
 
-// Only the library calls the mark search is made of.
-size_t Floor(const cv::Mat& frame) {
-    cv::Mat grey, blurred, edges;
-    cv::cvtColor(frame, grey, cv::COLOR_RGBA2GRAY);
-    cv::GaussianBlur(grey, blurred, cv::Size(3, 3), 3);
-    cv::Canny(blurred, edges, 100, 200);
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(edges, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
-    return contours.size();
-}
-
-// The library calls of the read after a frame passes, with the same parameters.
-int ReadFloor(const cv::Mat& frame, const Corners& corners) {
-    cv::Point2f source[4];
-    for (int i = 0; i < 4; ++i) source[i] = cv::Point2f(corners[i].x, corners[i].y);
-    const cv::Point2f target[4] = {{0, 0}, {640, 0}, {640, 497.657f}, {0, 497.657f}};
-    cv::Mat sheet, grey, binary;
-    cv::warpPerspective(frame, sheet, cv::getPerspectiveTransform(source, target),
-                        cv::Size(640, 497), cv::INTER_LINEAR);
-    cv::cvtColor(sheet, grey, cv::COLOR_RGBA2GRAY);
-    cv::GaussianBlur(grey, grey, cv::Size(5, 5), 0, 0);
-    cv::adaptiveThreshold(grey, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 61, 20);
-    cv::erode(binary, binary, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(binary, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    cv::drawContours(sheet, contours, -1, cv::Scalar(0, 255, 255, 255), cv::FILLED);
-    return sheet.at<cv::Vec4b>(0, 0)[0];
-}
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Runs `floor` and `ours` once per iteration, alternating which goes first, and
@@ -138,7 +113,7 @@ void BM_FindNestedSquares(benchmark::State& state) {
         return;
     }
     Interleave(
-        state, [&] { benchmark::DoNotOptimize(Floor(frame)); },
+        state, [&] { benchmark::DoNotOptimize(zenvor::bench::MarkSearchCalls(frame)); },
         [&] { benchmark::DoNotOptimize(FindNestedSquares(frame, 100, 200, 3)); });
     state.SetLabel(SizeLabel(frame));
 }
@@ -159,7 +134,7 @@ void BM_ReadSheetAt(benchmark::State& state) {
         return;
     }
     Interleave(
-        state, [&] { benchmark::DoNotOptimize(ReadFloor(frame, *corners)); },
+        state, [&] { benchmark::DoNotOptimize(zenvor::bench::ReadCalls(frame, *corners)); },
         [&] { benchmark::DoNotOptimize(ReadSheetAt(frame, *corners, options).answers.dogru); });
     state.SetLabel(SizeLabel(frame) + (state.range(1) == 1 ? " 1 thread" : " default threads"));
     cv::setNumThreads(1);
@@ -194,7 +169,7 @@ void BM_LocalStages(benchmark::State& state) {
     } else {
         const cv::Mat corrected = TransformRawMatrix(frame, *corners);
         Interleave(
-            state, [&] { benchmark::DoNotOptimize(ReadFloor(frame, *corners)); },
+            state, [&] { benchmark::DoNotOptimize(zenvor::bench::ReadCalls(frame, *corners)); },
             [&] { benchmark::DoNotOptimize(RegisterBestGrid(corrected, kLayouts[0]).registration.fit); });
         state.SetLabel(SizeLabel(frame) + " registration / warp and binarisation");
     }
@@ -228,6 +203,44 @@ void BM_CompleteMarks(benchmark::State& state) {
     state.SetLabel(SizeLabel(frame) + " search and completion / search");
 }
 BENCHMARK(BM_CompleteMarks)->DenseRange(0, 2)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+// The reading's judgement of a sheet once binarised: the darkness reading of answers and
+// number, the guard's second half and the review, against copying the sheet once (a pass
+// over its pixels, the least any whole-sheet step costs).
+void BM_JudgeSheet(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
+        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    if (!corners) {
+        state.SkipWithError("fixture: need 5 marks");
+        return;
+    }
+    const cv::Mat clean = TransformRawMatrix(frame, *corners);
+    cv::Mat marked = clean.clone(), dots = clean.clone(), copy;
+    vThres2(marked);
+    const std::string code = ReadFormCode(marked, dots);
+    const Layout* layout = LayoutForCode(code);
+    if (layout == nullptr) {
+        state.SkipWithError("fixture: form code not read");
+        return;
+    }
+    const std::string answers(layout->capacity, 'A');
+    Interleave(
+        state, [&] { clean.copyTo(copy); },
+        [&] {
+            const DarknessReading dark =
+                ReadByDarkness(*layout, clean, PaintedMarks(*layout, marked, layout->capacity));
+            const NumberDarkness number = MeasureNumber(*layout, clean);
+            const NumberMarks digits = NumberByDarkness(*layout, number, marked, dark.line);
+            benchmark::DoNotOptimize(
+                JudgeReading(layout, code, clean, marked, &dark.marks, &dark.levels, &digits, &number.levels));
+            benchmark::DoNotOptimize(NumberColumnsInDoubt(*layout, number, marked, dark.line));
+            benchmark::DoNotOptimize(ReviewAnswers(*layout, clean, answers, {}, nullptr, &dark.levels));
+        });
+    state.SetLabel(SizeLabel(frame) + " judgement / a copy of the sheet");
+}
+BENCHMARK(BM_JudgeSheet)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

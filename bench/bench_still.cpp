@@ -37,6 +37,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "decode.h"
+#include "library_floor.h"
 #include "every_core.h"
 #include "form/filled_form.h"
 #include "form/photo.h"
@@ -266,6 +267,16 @@ scan::SheetReading ReadJpeg(const JpegPhoto& p, scan::ReadBuffers& buffers) {
     return scan::ReadReducedStill(photo, options).reading;
 }
 
+// The photo decoded as zenvor-scan decodes it, then only the reading rules' own library
+// calls on it (library_floor.h), at the sheet's true corners.
+int DecodeAndRulesCalls(const JpegPhoto& p) {
+    const cli::Decoded decoded = cli::DecodeJpeg(p.bytes, cli::kStillLongSide);
+    scan::Corners corners{};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = (p.truth.corners[i] + cv::Point2d(0.5, 0.5)) / decoded.reduction - cv::Point2d(0.5, 0.5);
+    return bench::RulesCalls(decoded.rgba, corners);
+}
+
 // The same decoded whole, as large photos were read before.
 scan::SheetReading ReadJpegWhole(const JpegPhoto& p) {
     return scan::ReadStill(cli::DecodeJpeg(p.bytes).rgba, KeyedFor(p.truth)).reading;
@@ -278,13 +289,15 @@ bool Right(const scan::SheetReading& r, const form::FrameTruth& truth) {
 void PrintJpegTable(int count, const std::vector<cv::Size>& sizes) {
     std::printf("\nJPEG photos of the normal level, %d a size, one core: read as zenvor-scan reads "
                 "them against only decoding them so (the floor)\n", count);
-    std::printf("%-10s %-6s %-14s %9s %9s %7s %12s %12s   %s\n", "size", "decode", "right/mis/none", "ours ms",
-                "floor ms", "ratio", "faults ours", "faults floor", "decoded whole: ms, right");
+    std::printf("then the decode with only the reading rules' own library calls (mark search on the half-size "
+                "copy, warp, binarisation) against the same floor\n");
+    std::printf("%-10s %-6s %-14s %9s %9s %7s %9s %7s %12s %12s   %s\n", "size", "decode", "right/mis/none", "ours ms",
+                "floor ms", "ratio", "rules ms", "ratio", "faults ours", "faults floor", "decoded whole: ms, right");
     for (const cv::Size size : sizes) {
         const std::vector<JpegPhoto> photos = MakeJpegs(size, count);
         cv::setNumThreads(1);
         Tally tally;
-        double floorMs = 0;
+        double floorMs = 0, rulesMs = 0;
         long oursFaults = 0, floorFaults = 0;
         int reduction = 1;
         double wholeMs = 0;
@@ -304,6 +317,9 @@ void PrintJpegTable(int count, const std::vector<cv::Size>& sizes) {
             const scan::SheetReading r = ReadJpeg(p, buffers);
             tally.ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             oursFaults += MinorFaults() - faults;
+            start = Clock::now();
+            benchmark::DoNotOptimize(DecodeAndRulesCalls(p));
+            rulesMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (!r.read) ++tally.notRead;
             else if (Right(r, p.truth)) ++tally.right;
             else ++tally.misread;
@@ -319,8 +335,8 @@ void PrintJpegTable(int count, const std::vector<cv::Size>& sizes) {
         std::snprintf(outcome, sizeof outcome, "%d / %d / %d", tally.right, tally.misread, tally.notRead);
         std::snprintf(decode, sizeof decode, "1/%d", reduction);
         const double n = static_cast<double>(photos.size());
-        std::printf("%-10s %-6s %-14s %9.1f %9.1f %7.2f %12.0f %12.0f", name, decode, outcome, tally.ms / n,
-                    floorMs / n, tally.ms / floorMs, oursFaults / n, floorFaults / n);
+        std::printf("%-10s %-6s %-14s %9.1f %9.1f %7.2f %9.1f %7.2f %12.0f %12.0f", name, decode, outcome, tally.ms / n,
+                    floorMs / n, tally.ms / floorMs, rulesMs / n, rulesMs / floorMs, oursFaults / n, floorFaults / n);
         if (reduction > 1) std::printf("   %.1f, %d", wholeMs / n, wholeRight);
         std::printf("\n");
     }
@@ -423,8 +439,9 @@ void PrintFingerprints(int sheets, const std::string& levels, int jpegs, const s
     std::fflush(stdout);
 }
 
-// A 720p JPEG per iteration, read as zenvor-scan reads it (range 1) or only decoded
-// as that reading decodes it (range 0, the floor), the photos taken in turn.
+// A 720p JPEG per iteration, read as zenvor-scan reads it (range 1), only decoded as
+// that reading decodes it (range 0, the floor), or decoded and put through the reading
+// rules' own library calls alone (range 2), the photos taken in turn.
 void BM_Jpeg720(benchmark::State& state) {
     static const std::vector<JpegPhoto> photos = MakeJpegs(cv::Size(1280, 720), 24);
     cv::setNumThreads(1);
@@ -434,8 +451,10 @@ void BM_Jpeg720(benchmark::State& state) {
         const JpegPhoto& p = photos[i++ % photos.size()];
         if (state.range(0) == 0)
             benchmark::DoNotOptimize(cli::DecodeJpeg(p.bytes, cli::kStillLongSide).rgba.data);
-        else
+        else if (state.range(0) == 1)
             benchmark::DoNotOptimize(ReadJpeg(p, buffers).read);
+        else
+            benchmark::DoNotOptimize(DecodeAndRulesCalls(p));
     }
     cv::setNumThreads(-1);
 }
@@ -443,7 +462,7 @@ void BM_Jpeg720(benchmark::State& state) {
 void Register() {
     benchmark::RegisterBenchmark("BM_Jpeg720", BM_Jpeg720)
         ->ArgName("read")
-        ->DenseRange(0, 1)
+        ->DenseRange(0, 2)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5);
     for (const Way& way : {kWays[1], kWays[3]})

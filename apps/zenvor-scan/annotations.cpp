@@ -1,11 +1,13 @@
 #include "annotations.h"
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/stores/atomic_file.h"
 #include "scan/reader/confidence.h"
 
 namespace fs = std::filesystem;
@@ -46,8 +48,8 @@ std::optional<Refusal> PrepareAnnotationFolder(const std::string& folder) {
     return std::nullopt;
 }
 
-bool WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& o) {
-    if (!o.reading.read || o.reading.corrected.empty()) return true;
+IoResult WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& o) {
+    if (!o.reading.read || o.reading.corrected.empty()) return {};
     cv::Mat picture = o.reading.corrected;
     if (o.reading.layout != nullptr && !o.reading.review.review.empty()) {
         picture = picture.clone();
@@ -55,11 +57,19 @@ bool WriteAnnotation(const std::string& folder, const std::string& name, const S
     }
     cv::Mat bgr;
     cv::cvtColor(picture, bgr, cv::COLOR_RGBA2BGR);
+    const fs::path path = fs::path(folder) / name;
+    std::vector<unsigned char> png;
     try {
-        return cv::imwrite((fs::path(folder) / name).string(), bgr);
+        if (!cv::imencode(".png", bgr, png)) return IoResult::failure("cannot encode " + path.string());
     } catch (const cv::Exception&) {
-        return false;
+        return IoResult::failure("cannot encode " + path.string());
     }
+    // Written beside and renamed: a full disk or a stopped run leaves no cut picture.
+    IoResult written =
+        writeFileAtomically(path, {reinterpret_cast<const char*>(png.data()), png.size()}, kAnnotationMode);
+    // The tool's messages begin in lower case.
+    if (!written.error.empty()) written.error[0] = static_cast<char>(std::tolower(written.error[0]));
+    return written;
 }
 
 }  // namespace zenvor::cli

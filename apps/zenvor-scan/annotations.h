@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli_usage.h"
+#include "platform/stores/atomic_file.h"
 #include "inputs.h"
 #include "scan_input.h"
 
@@ -19,8 +20,12 @@ std::vector<std::string> AnnotationNames(const std::vector<Input>& inputs);
 // can. Makes the folder when it is missing.
 std::optional<Refusal> PrepareAnnotationFolder(const std::string& folder);
 
-// Writes the read sheet's result picture; false when it cannot be written. Nothing is
-// written for an input that was not read.
-bool WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& outcome);
+// Readable by all, as pictures a user makes usually are.
+inline constexpr mode_t kAnnotationMode = 0644;
+
+// Writes the read sheet's result picture whole or not at all (an earlier picture of the
+// name stays as it was when the write fails); the failure says why, with the path.
+// Nothing is written for an input that was not read.
+IoResult WriteAnnotation(const std::string& folder, const std::string& name, const ScanOutcome& outcome);
 
 }  // namespace zenvor::cli

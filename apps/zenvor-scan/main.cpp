@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (auto refusal = ClassReportCanStart(classReport, args.scan.read.key)) return Refuse(kTool, *refusal);
 
     const std::vector<std::string> annotationNames = AnnotationNames(inputs);
-    std::vector<char> annotationFailed(inputs.size(), 0);
+    std::vector<std::string> annotationFailed(inputs.size());
     // What the class reports need of each outcome; the sheet pictures are let go.
     std::vector<ScanOutcome> outcomes(inputs.size());
     Summary summary;
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
         Progress progress(inputs.size());
         ScanAllCalls calls;
         calls.scanned = [&](std::size_t i, ScanOutcome& o) {
-            if (!args.annotate.empty() && !WriteAnnotation(args.annotate, annotationNames[i], o))
-                annotationFailed[i] = 1;
+            if (!args.annotate.empty())
+                annotationFailed[i] = WriteAnnotation(args.annotate, annotationNames[i], o).error;
             o.reading.corrected.release();
             progress.advance(o.reading.read);
         };
@@ -129,9 +129,8 @@ int main(int argc, char** argv) {
             progress.above([&] {
                 for (const std::string& w : o.warnings)
                     std::cerr << kTool << ": " << shown << ": warning: " << text::ShownOnTerminal(w) << "\n";
-                if (annotationFailed[i])
-                    std::cerr << kTool << ": " << shown << ": cannot write "
-                              << text::ShownOnTerminal(annotationNames[i]) << "\n";
+                if (!annotationFailed[i].empty())
+                    std::cerr << kTool << ": " << shown << ": " << text::ShownOnTerminal(annotationFailed[i]) << "\n";
                 std::cout << line << std::endl;
             });
             if (csv) *csv << CsvRow(name, o) << "\n";
@@ -150,5 +149,7 @@ int main(int argc, char** argv) {
         return 1;
     if (uploader) uploader->sayWhatWaits(std::cerr);
     std::cerr << SummaryLine(summary) << "\n";
-    return summary.notRead == 0 && summary.uploadFailed == 0 && !outcomes.empty() ? 0 : 1;
+    const bool annotated = std::all_of(annotationFailed.begin(), annotationFailed.end(),
+                                       [](const std::string& error) { return error.empty(); });
+    return summary.notRead == 0 && summary.uploadFailed == 0 && annotated && !outcomes.empty() ? 0 : 1;
 }

@@ -37,7 +37,8 @@ const std::string kScanHelp =
     "digital image with pure white paper then reads as code 11111 with no answers.\n"
     "Exit code: 0 when every input was read (and, with --upload, every result stored\n"
     "or kept to send when the network is back), 1 when any was not (each is reported\n"
-    "with its reason and the rest are read), 2 on bad usage.";
+    "with its reason and the rest are read) or a --csv, --annotate or report file could\n"
+    "not be written, 2 on bad usage.";
 
 void AddScanOptions(CLI::App& app, ScanArgs& args) {
     app.add_option("INPUT", args.inputs,

@@ -1,8 +1,15 @@
 // The scanner's inputs and names without running the tool: what a folder expands
 // to, how pages and cameras are named, and annotation names that never collide.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include "annotations.h"
 #include "inputs.h"
@@ -90,6 +97,71 @@ TEST(Annotations, NamesAreUniqueInInputOrder) {
     EXPECT_EQ(AnnotationNames(inputs),
               (std::vector<std::string>{"s.png", "s-2.png", "s-3.png", "feed-page-2.png",
                                         "s-2-2.png", "camera1.png"}));
+}
+
+// The files in `folder`, by name.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+ScanOutcome ReadSheetOf(int rows, int cols) {
+    ScanOutcome o;
+    o.reading.read = true;
+    o.reading.corrected = cv::Mat(rows, cols, CV_8UC4, cv::Scalar(40, 120, 200, 255));
+    return o;
+}
+
+TEST(Annotations, APictureArrivesWholeAndReadableByAll) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteAnnotation(dir.path().string(), "s.png", ReadSheetOf(97, 75)).ok);
+    const cv::Mat picture = cv::imread((dir / "s.png").string());
+    EXPECT_EQ(picture.size(), cv::Size(75, 97));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "s.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"s.png"});
+
+    // A sheet that was not read leaves no picture.
+    ScanOutcome notRead = ReadSheetOf(97, 75);
+    notRead.reading.read = false;
+    EXPECT_TRUE(WriteAnnotation(dir.path().string(), "n.png", notRead).ok);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"s.png"});
+}
+
+// A disk that fills mid-write (a file size limit stands in for it) keeps the earlier
+// picture of the name as it was and leaves no temporary file beside it.
+TEST(Annotations, AWriteCutShortLeavesTheEarlierPictureAndNoPart) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteAnnotation(dir.path().string(), "s.png", ReadSheetOf(20, 16)).ok);
+    const std::string before = Bytes(dir / "s.png");
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // Noise does not compress: the picture is far larger than the limit.
+    ScanOutcome large = ReadSheetOf(400, 300);
+    cv::randu(large.reading.corrected, cv::Scalar::all(0), cv::Scalar::all(256));
+    const IoResult written = WriteAnnotation(dir.path().string(), "s.png", large);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error.rfind("cannot write " + (dir / "s.png").string() + ": ", 0), 0u) << written.error;
+    EXPECT_EQ(Bytes(dir / "s.png"), before);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"s.png"});
 }
 
 TEST(Summary, CountsReadNotReadAndSkipped) {

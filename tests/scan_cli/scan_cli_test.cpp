@@ -252,6 +252,22 @@ TEST_F(ScanCli, AnnotationsOfInputsWithTheSameNameDoNotOverwriteEachOther) {
     EXPECT_TRUE(fs::exists(out / "s-2.png"));
 }
 
+// A picture that cannot be put in place is named with its reason, the others are
+// written, and the run says by its exit code that not all it was asked for was done.
+TEST_F(ScanCli, AnAnnotationThatCannotBeWrittenIsNamedAndFailsTheRun) {
+    const fs::path a = writePhoto("a.png", 4), b = writePhoto("b.png", 5);
+    const fs::path out = dir_ / "annotated";
+    fs::create_directories(out / "a.png");
+    const auto [code, err] = runForText("--annotate " + out.string() + " " + a.string() + " " + b.string());
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("zenvor-scan: " + a.string() + ": cannot replace " + (out / "a.png").string() +
+                       ": Is a directory"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("2 read, 0 not read"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_regular_file(out / "b.png"));
+}
+
 TEST_F(ScanCli, APdfIsReadPageByPageAndEveryOutputNamesThePage) {
     std::mt19937_64 random(21);
     std::vector<form::FilledForm> forms;

@@ -103,7 +103,7 @@ TEST_F(UpdatePanel, WithoutAnHttpClientEveryUpdateIsARequestError) {
     Open(nullptr);
     scene().press("clickGuncelle");
     EXPECT_EQ(Status(), "Bağlantı sorunu internet bağlantınzı kontrol ediniz.");
-    EXPECT_TRUE(host.log.contains("ERROR: "));
+    EXPECT_TRUE(host.log.contains(std::string("ERROR: ") + kNoNetworkError));
     EXPECT_FALSE(panel().busy());
     ExpectOldCatalogue();
 }

@@ -220,6 +220,21 @@ TEST_F(QrScreen, BackGoesToTheWebScreenAtTheMainAddress) {
     EXPECT_EQ(scene(), "giris");
 }
 
+// The back key first closes a message shown on the panel, as Kapat does, so that a
+// wrong code is one press from scanning again; the next press leaves the screen.
+TEST_F(QrScreen, TheBackKeyClosesTheMessageBeforeItLeaves) {
+    http.reply(FakeHttpClient::ok(R"({"status":false,"message":"Bu QR koda ait test bulunamadı."})"));
+    show("ZNV-99-9999");
+    ASSERT_TRUE(qr().cgPanel->shown());
+    host.engine().backKey();
+    host.runner().frames(1);
+    EXPECT_EQ(scene(), "qr_cam");
+    EXPECT_FALSE(qr().cgPanel->shown());
+    host.engine().backKey();
+    host.runner().frames(1);
+    EXPECT_EQ(scene(), "giris");
+}
+
 TEST(QrScreenWithoutDecoder, ButtonsStillWork) {
     HeadlessHost host;
     host.registry.add(std::string(QRDecodeTest::kSceneName),

@@ -33,7 +33,7 @@ int IdOf(const std::vector<std::string>& calls, const std::string& name) {
 
 TEST(BrowserHttp, RequestsGoToFetchAndAnswersEndTheCall) {
     TakePageCalls();
-    BrowserHttpClient http(HttpOptions{2000, 9000});
+    BrowserHttpClient http(HttpOptions{.connectTimeoutMs = 2000, .totalTimeoutMs = 9000});
     HttpRequest post;
     post.method = HttpRequest::Method::Post;
     post.url = "https://main.example/api";

@@ -86,7 +86,7 @@ TEST(SceneTree, WidgetsCarryIdsPlacesAndFlags) {
     panel.opacity = 0;
     panel.add(std::make_unique<Button>("b"));
     std::vector<TreePicture> pictures;
-    const json tree = SceneTreeJson({"s", 3}, root, pictures)["root"];
+    const json tree = SceneTreeJson({.scene = "s", .sceneSerial = 3}, root, pictures)["root"];
     ASSERT_EQ(tree["children"].size(), 2u) << "the inactive label is left out";
     const json& label = tree["children"][0];
     EXPECT_EQ(label["id"], "0");

@@ -37,7 +37,7 @@ struct TestServices {
         std::filesystem::create_directories(dataFolder);
     }
     Services services() {
-        Services s{log, clock, random, preferences, device};
+        Services s{.log = log, .clock = clock, .random = random, .preferences = preferences, .device = device};
         s.dataFolder = dataFolder;
         return s;
     }

@@ -20,6 +20,10 @@ const CHANGED = 1;
 const MAX_STEP = 0.25;  // seconds: a page that slept does not fire a burst of timers
 
 const log = (text) => console.log(`page: ${text}`);
+// The core's files did not arrive (a first visit without network) or did not compile
+// (a browser without WebAssembly).
+const LOAD_FAILED = 'Uygulamanın dosyaları yüklenemedi. İnternet bağlantınızı kontrol edip yeniden deneyin; '
+  + 'sorun sürerse tarayıcınızı güncelleyin.';
 
 function notice(text, { detail = '', button = null } = {}) {
   const box = document.getElementById('notice');
@@ -28,9 +32,10 @@ function notice(text, { detail = '', button = null } = {}) {
   p.textContent = text;
   box.append(p);
   if (detail) {
-    const pre = document.createElement('pre');
-    pre.textContent = detail;
-    box.append(pre);
+    const more = document.createElement('p');
+    more.className = 'detail';
+    more.textContent = detail;
+    box.append(more);
   }
   if (button) {
     const b = document.createElement('button');
@@ -140,7 +145,9 @@ async function boot() {
       printErr: (line) => console.error(line),
     });
   } catch (e) {
-    notice('Uygulama başlatılamadı.', { detail: String(e && e.message ? e.message : e),
+    // The browser's own words are for the console; the user is told what to do.
+    console.error(e);
+    notice('Uygulama başlatılamadı.', { detail: LOAD_FAILED,
       button: { text: 'Yeniden dene', action: () => location.reload() } });
     return;
   }

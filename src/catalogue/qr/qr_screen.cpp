@@ -227,6 +227,13 @@ void QRDecodeTest::openPanel() {
 
 void QRDecodeTest::closePanel() { cgPanel->hide(); }
 
+void QRDecodeTest::onBackKey() {
+    if (cgPanel != nullptr && cgPanel->shown())
+        closePanel();
+    else
+        Back();
+}
+
 void QRDecodeTest::GotoNextScene(const std::string& scenename) {
     stopWork();
     loadScene(scenename);

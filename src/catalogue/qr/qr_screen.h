@@ -28,8 +28,9 @@ public:
 
     // Subscribes to the decoder, opens the camera and starts looking for a code.
     void start() override;
-    // The back key does what the back button does: the main server's first page.
-    void onBackKey() override { Back(); }
+    // The back key closes the message panel, as its Kapat does; else it does what the
+    // back button does: the main server's first page.
+    void onBackKey() override;
     // Moves the camera on and hands the decoder the frame; animates the scan line.
     void update(double frameSeconds) override;
 

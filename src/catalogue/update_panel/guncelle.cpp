@@ -19,7 +19,6 @@ constexpr const char* kAlmostDone = "Neredeyse bitti.";
 constexpr const char* kUpdated = "Uygulama güncellendi.";
 constexpr const char* kNoInternet = "İnternet bağlantınız yok! Lütfen internet bağlantınızı kontrol ediniz.";
 constexpr const char* kInternet = "İnternet bağlantınız var.";
-constexpr const char* kNoClient = "no HTTP client in this run";
 
 }  // namespace
 
@@ -75,26 +74,17 @@ std::string Guncelle::catalogueUrl() const {
     return base + std::string(kCataloguePath);
 }
 
-std::shared_ptr<HttpCall> Guncelle::sendRequest() {
-    if (services_.http == nullptr) return nullptr;
-    HttpRequest get;
-    get.url = catalogueUrl();
-    return services_.http->send(std::move(get));
-}
 
 Routine Guncelle::GuncelleRoutine() {
     setBusy(true);
     time = std::chrono::steady_clock::now();
-    www = sendRequest();
-    // Kept by the routine itself: a later update replaces www.
-    const std::shared_ptr<HttpCall> call = www;
+    HttpRequest get;
+    get.url = catalogueUrl();
+    // The awaiter keeps its own call: a later update replaces www.
+    auto pending = request(services_.http, get);
+    www = pending.call;
     setStatus(kUpdating);
-
-    HttpResponse response;
-    if (call)
-        response = co_await request(call);
-    else
-        response.error = kNoClient;
+    const HttpResponse response = co_await pending;
 
     bool finished = true;
     if (!response.ok()) {

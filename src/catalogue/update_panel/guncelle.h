@@ -85,14 +85,13 @@ public:
     // The catalogue date of the last document read; empty until one was.
     std::string date;
     DatabaseManager& dbManager;
-    // The request of the latest update.
+    // The request of the latest update; null when the run has no network.
     std::shared_ptr<HttpCall> www;
     // Stopwatch start of the latest update, for its timing log lines.
     std::chrono::steady_clock::time_point time{};
 
 private:
     std::string catalogueUrl() const;
-    std::shared_ptr<HttpCall> sendRequest();
     void showRequestError(const std::string& error);
     void showOutcome(const CatalogueUpdateResult& result);
     void setBusy(bool on) { spinnerAnimator->active = on; }

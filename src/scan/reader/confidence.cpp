@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "scan/reader/channel_stats.h"
 #include "scan/reader/sampling.h"
 #include "scan/reader/spot_levels.h"
 
@@ -21,55 +22,25 @@ int InnerRadius(const Layout& layout) {
     return std::max(2, static_cast<int>(0.2 * layout.optionPitch));
 }
 
-// The middle value of a grey box (the upper one of an even count), counted by value:
-// a few thousand pixels take a histogram's pass where sorting them would take ten.
-int MedianOf(const cv::Mat& box) {
-    std::array<int, 256> counts{};
-    for (int y = 0; y < box.rows; ++y) {
-        const uchar* row = box.ptr<uchar>(y);
-        for (int x = 0; x < box.cols; ++x) ++counts[row[x]];
-    }
-    const int rank = static_cast<int>(box.total() / 2);
-    int seen = 0;
-    for (int v = 0; v < 256; ++v)
-        if ((seen += counts[v]) > rank) return v;
-    return 255;
-}
-
-// The paper's level around a question: the median red value over the box of its
-// row, which marks cover only a small part of.
+// The paper's level around a question: the median red value (the upper one of an even
+// count) over the box of its row, which marks cover only a small part of.
 double RowPaperLevel(const cv::Mat& red, const Layout& layout, int question) {
     const PixelPoint a = BubbleCentre(layout, question, 0), e = BubbleCentre(layout, question, 4);
     const int half = static_cast<int>(layout.rowPitch / 2), side = static_cast<int>(layout.optionPitch / 2);
     cv::Rect box(a.x - side, a.y - half, e.x - a.x + 2 * side, 2 * half);
     box &= cv::Rect(0, 0, red.cols, red.rows);
     if (box.empty()) return 255;
-    return std::max(1.0, static_cast<double>(MedianOf(red(box))));
+    const ChannelCounts counts = CountInBox(red, box);
+    return std::max(1.0, static_cast<double>(ValueAtRank(counts, counts.total / 2)));
 }
 
-cv::Mat RedChannel(const cv::Mat& corrected) {
-    cv::Mat red;
-    cv::extractChannel(corrected, red, 0);
-    return red;
-}
-
-double MeanInDisc(const cv::Mat& red, PixelPoint c, int radius) {
-    double sum = 0;
-    int n = 0;
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const int x = c.x + dx, y = c.y + dy;
-            if (dx * dx + dy * dy > radius * radius || x < 0 || y < 0 || x >= red.cols || y >= red.rows)
-                continue;
-            sum += red.at<uchar>(y, x);
-            ++n;
-        }
-    return n == 0 ? 255 : sum / n;
+// The fill of a bubble whose disc's mean red is `inside`.
+double FillOf(double inside, double paper) {
+    return std::clamp((paper - inside) / paper, 0.0, 1.0);
 }
 
 double FillOf(const cv::Mat& red, const Layout& layout, PixelPoint centre, double paper) {
-    const double inside = MeanInDisc(red, centre, InnerRadius(layout));
-    return std::clamp((paper - inside) / paper, 0.0, 1.0);
+    return FillOf(MeanInDisc(red, {centre.x, centre.y}, InnerRadius(layout), 255), paper);
 }
 
 // How far a fill is from the middle of the uncertain band, 0 in the middle, 1 at
@@ -115,21 +86,26 @@ ReviewOptions ForThisPencil(const ReviewOptions& o, const std::vector<std::array
 }  // namespace
 
 double BubbleFill(const cv::Mat& corrected, const Layout& layout, PixelPoint centre, double paper) {
-    return FillOf(RedChannel(corrected), layout, centre, paper);
+    return FillOf(corrected, layout, centre, paper);
 }
 
-SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
-                          std::string_view answersRead, const ReviewOptions& options, const cv::Mat* redChannel) {
+SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected, std::string_view answersRead,
+                          const ReviewOptions& options, const cv::Mat* redChannel,
+                          const std::vector<BubbleLevels>* levels) {
     detail::RequireSheetPicture(corrected, "ReviewAnswers");
     SheetReview review;
     if (!options.enabled) return review;
-    const cv::Mat red = RedOf(corrected, redChannel);
+    const cv::Mat& red = redChannel != nullptr ? *redChannel : corrected;
     const int n = std::min<int>(answersRead.size(), layout.capacity);
     std::vector<std::array<double, 5>> fills;
     for (int q = 0; q < n; ++q) {
         const double paper = RowPaperLevel(red, layout, q);
+        // The darkness reading's disc is this one (a bubble's centre is always on the sheet).
+        const bool known = levels != nullptr && q < static_cast<int>(levels->size());
         std::array<double, 5> fill{};
-        for (int j = 0; j < 5; ++j) fill[j] = FillOf(red, layout, BubbleCentre(layout, q, j), paper);
+        for (int j = 0; j < 5; ++j)
+            fill[j] = known ? FillOf((*levels)[q][j].inside, paper)
+                            : FillOf(red, layout, BubbleCentre(layout, q, j), paper);
         fills.push_back(fill);
     }
     const ReviewOptions sheet = ForThisPencil(options, fills, answersRead);

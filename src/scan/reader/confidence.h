@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include "scan/reader/layout.h"
+#include "scan/reader/spot_levels.h"
 
 namespace zenvor::scan {
 
@@ -46,11 +47,13 @@ struct SheetReview {
 double BubbleFill(const cv::Mat& corrected, const Layout& layout, PixelPoint centre, double paper);
 
 // `answersRead` is the rules' answer text (a letter, "*" or " " per question); one
-// entry per character. `corrected` is the 640 x 497 RGBA sheet without dots, `red`,
-// when given, its red channel (RedOf, spot_levels.h).
+// entry per character. `corrected` is the 640 x 497 RGBA sheet without dots, whose red is
+// read in place, or from `red` (its red channel) when given. `levels`, when given, are the
+// first questions' levels as the darkness reading measured them on the same picture
+// (DarknessReading::levels), whose disc means are the fills' own.
 SheetReview ReviewAnswers(const Layout& layout, const cv::Mat& corrected,
                           std::string_view answersRead, const ReviewOptions& options,
-                          const cv::Mat* red = nullptr);
+                          const cv::Mat* red = nullptr, const std::vector<BubbleLevels>* levels = nullptr);
 
 // Circles every bubble of each question on the review list, and frames each number
 // column and code cell on it, in the review colour.

@@ -69,24 +69,25 @@ double LineBetween(const std::vector<std::array<double, 5>>& darkness, double fi
 namespace {
 
 // Darkness of every digit bubble of the student number, per column, from the sheet's red.
-std::vector<std::array<double, 10>> DarknessOfDigits(const Layout& l, const cv::Mat& red) {
+NumberDarkness DarknessOfDigits(const Layout& l, const cv::Mat& red) {
     const int radius = std::max(2, static_cast<int>(kInner * l.numberPitch));
     const int reach = static_cast<int>(kPlace * std::min(l.numberPitch, l.rowPitch));
-    std::vector<std::array<SpotLevels, 10>> levels(5);
+    NumberDarkness number;
+    number.levels.resize(5);
     std::vector<double> paper;
     for (int column = 0; column < 5; ++column)
         for (int d = 0; d < 10; ++d) {
             const PixelPoint c = DigitCentre(l, column, d);
             const cv::Rect around(static_cast<int>(c.x - l.numberPitch / 2), static_cast<int>(c.y - l.rowPitch / 2),
                                   static_cast<int>(l.numberPitch), static_cast<int>(l.rowPitch));
-            levels[column][d] = LevelsAt(red, {c.x, c.y}, radius, reach, around);
-            paper.push_back(levels[column][d].paper);
+            number.levels[column][d] = LevelsAt(red, {c.x, c.y}, radius, reach, around);
+            paper.push_back(number.levels[column][d].paper);
         }
     const double sheetPaper = Median(paper);
-    std::vector<std::array<double, 10>> darkness(5);
+    number.darkness.resize(5);
     for (int column = 0; column < 5; ++column)
-        for (int d = 0; d < 10; ++d) darkness[column][d] = Darkness(levels[column][d], sheetPaper);
-    return darkness;
+        for (int d = 0; d < 10; ++d) number.darkness[column][d] = Darkness(number.levels[column][d], sheetPaper);
+    return number;
 }
 
 // Sets the five sampled pixels of the mark test at `c` to read `mark`.
@@ -103,28 +104,30 @@ void PaintSamples(cv::Mat& marked, PixelPoint c, bool mark) {
 
 }  // namespace
 
-NumberMarks NumberByDarkness(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked, double line,
-                             const DarknessOptions& o, const cv::Mat* red) {
-    const auto darkness = DarknessOfDigits(l, RedOf(corrected, red));
+NumberDarkness MeasureNumber(const Layout& layout, const cv::Mat& corrected, const cv::Mat* red) {
+    return DarknessOfDigits(layout, red != nullptr ? *red : corrected);
+}
+
+NumberMarks NumberByDarkness(const Layout& l, const NumberDarkness& number, const cv::Mat& marked, double line,
+                             const DarknessOptions& o) {
     NumberMarks marks(5);
     for (int column = 0; column < 5; ++column)
         for (int d = 0; d < 10; ++d) {
             const PixelPoint c = DigitCentre(l, column, d);
-            const double dark = darkness[column][d];
+            const double dark = number.darkness[column][d];
             marks[column][d] = dark >= line && (IsBubbleMarked(marked, c.x, c.y) || dark >= o.smudgeFrom);
         }
     return marks;
 }
 
-std::vector<int> NumberColumnsInDoubt(const Layout& l, const cv::Mat& corrected, const cv::Mat& marked,
-                                      double line, const DarknessOptions& o, const cv::Mat* red) {
-    const auto darkness = DarknessOfDigits(l, RedOf(corrected, red));
+std::vector<int> NumberColumnsInDoubt(const Layout& l, const NumberDarkness& number, const cv::Mat& marked,
+                                      double line, const DarknessOptions& o) {
     std::vector<int> doubt;
     for (int column = 0; column < 5; ++column)
         for (int d = 0; d < 10; ++d) {
             const PixelPoint c = DigitCentre(l, column, d);
             const bool painted = IsBubbleMarked(marked, c.x, c.y);
-            const double dark = darkness[column][d];
+            const double dark = number.darkness[column][d];
             const bool mark = dark >= line && (painted || dark >= o.smudgeFrom);
             if (mark != painted || (!mark && dark >= o.smudgeFrom)) {
                 doubt.push_back(column + 1);
@@ -148,7 +151,7 @@ DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
                                const BubbleMarks& painted, const DarknessOptions& o, const cv::Mat* red) {
     DarknessReading r;
     const int n = std::min<int>(painted.size(), layout.capacity);
-    const auto darkness = DarknessOfBubbles(layout, RedOf(corrected, red), n, r.levels);
+    const auto darkness = DarknessOfBubbles(layout, red != nullptr ? *red : corrected, n, r.levels);
     std::vector<double> darkest;
     for (int q = 0; q < n; ++q) {
         const double most = *std::max_element(darkness[q].begin(), darkness[q].end());

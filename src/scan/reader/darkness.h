@@ -43,25 +43,35 @@ struct DarknessReading {
 };
 
 // `painted` is what the rules read (IsBubbleMarked) per question; `corrected` the
-// 640 x 497 RGBA sheet before any dot is drawn on it; `red`, when given, its red
-// channel (RedOf, spot_levels.h).
+// 640 x 497 RGBA sheet before any dot is drawn on it, whose red is read in place, or
+// from `red` (its red channel) when given.
 DarknessReading ReadByDarkness(const Layout& layout, const cv::Mat& corrected,
                                const BubbleMarks& painted, const DarknessOptions& options = {},
                                const cv::Mat* red = nullptr);
 
 using NumberMarks = std::vector<std::array<bool, 10>>;  // per column, per digit 0..9
+using DigitLevels = std::array<SpotLevels, 10>;          // per digit 0..9 of a number column
+
+// The student number's digit bubbles measured once for every reader of them.
+struct NumberDarkness {
+    std::vector<std::array<double, 10>> darkness;  // per column, per digit: Darkness()
+    std::vector<DigitLevels> levels;               // the red levels each darkness is of
+};
+
+// `corrected` is the 640 x 497 RGBA sheet before any dot is drawn on it; its red is read
+// in place, or from `red` (its red channel) when given.
+NumberDarkness MeasureNumber(const Layout& layout, const cv::Mat& corrected, const cv::Mat* red = nullptr);
 
 // The student number's digits read from darkness with `line`, as the answers are: a digit
 // at least as dark as the line, and painted by the rules or clearly darker than paper, is
 // marked. A light hand's number reads as its answers do.
-NumberMarks NumberByDarkness(const Layout& layout, const cv::Mat& corrected, const cv::Mat& marked,
-                             double line, const DarknessOptions& options = {}, const cv::Mat* red = nullptr);
+NumberMarks NumberByDarkness(const Layout& layout, const NumberDarkness& number, const cv::Mat& marked,
+                             double line, const DarknessOptions& options = {});
 
 // The student number's columns (1-based) whose digits the rules and the darkness do not
 // read alike, or that hold a smudge, with `line` the sheet's line between mark and smudge.
-std::vector<int> NumberColumnsInDoubt(const Layout& layout, const cv::Mat& corrected,
-                                      const cv::Mat& marked, double line,
-                                      const DarknessOptions& options = {}, const cv::Mat* red = nullptr);
+std::vector<int> NumberColumnsInDoubt(const Layout& layout, const NumberDarkness& number,
+                                      const cv::Mat& marked, double line, const DarknessOptions& options = {});
 
 // The rules' marks for the first `questions` questions of the layout.
 BubbleMarks PaintedMarks(const Layout& layout, const cv::Mat& marked, int questions);

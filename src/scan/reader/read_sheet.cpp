@@ -161,22 +161,18 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     r.layout = p.layout;
     // In default mode the answers are read from darkness, the rules' blobs one witness of it.
     std::optional<DarknessReading> dark;
+    std::optional<NumberDarkness> number;
     NumberMarks digits;
-    cv::Mat decided = marked;
-    // The red channel, where pencil shows and the print does not, taken once for every
-    // reader of the layout below.
-    const cv::Mat red = r.layout != nullptr ? RedOf(clean, nullptr) : cv::Mat();
     if (r.layout != nullptr && options.fromDarkness) {
-        dark = ReadByDarkness(*r.layout, clean, PaintedMarks(*r.layout, marked, r.layout->capacity),
-                              options.darkness, &red);
-        decided = marked.clone();
-        PaintDecision(decided, *r.layout, dark->marks);
-        digits = NumberByDarkness(*r.layout, clean, marked, dark->line, options.darkness, &red);
+        dark = ReadByDarkness(*r.layout, clean, PaintedMarks(*r.layout, marked, r.layout->capacity), options.darkness);
+        number = MeasureNumber(*r.layout, clean);
+        digits = NumberByDarkness(*r.layout, *number, marked, dark->line, options.darkness);
     }
     WashedOut washed;
     if (options.guard) {
         ReadingVerdict verdict = JudgeReading(r.layout, r.code, clean, marked, dark ? &dark->marks : nullptr,
-                                              dark ? &dark->levels : nullptr, dark ? &digits : nullptr);
+                                              dark ? &dark->levels : nullptr, dark ? &digits : nullptr,
+                                              number ? &number->levels : nullptr);
         if (verdict.refusal) {
             SheetReading dropped;
             dropped.error = {ReadFailure::Distrusted, std::move(*verdict.refusal)};
@@ -185,17 +181,28 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
         }
         washed = std::move(verdict.washed);
     }
-    if (dark) PaintNumberDecision(decided, *r.layout, DecidedNumber(*r.layout, marked, std::move(digits), washed.columns));
+    // The darkness' decision is painted over the rules' blobs in place, once everything
+    // that weighs the blobs themselves has read them.
+    std::vector<int> numberDoubt;
+    cv::Mat decided = marked;
+    if (dark) {
+        if (options.review.enabled)
+            numberDoubt = NumberColumnsInDoubt(*r.layout, *number, marked, dark->line, options.darkness);
+        const NumberMarks decidedNumber = DecidedNumber(*r.layout, marked, std::move(digits), washed.columns);
+        PaintDecision(decided, *r.layout, dark->marks);
+        PaintNumberDecision(decided, *r.layout, decidedNumber);
+    }
     r.answers.graded = !(options.key.empty() && options.readAllWithoutKey);
     if (r.layout != nullptr) {
         r.answers = options.key.empty() && options.readAllWithoutKey
                         ? ReadAnswersUngraded(*r.layout, decided, r.corrected)
                         : ReadAnswers(*r.layout, decided, r.corrected, options.key, options.type);
         if (options.review.enabled) {
-            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review, &red);
+            r.review = ReviewAnswers(*r.layout, clean, r.answers.answers, options.review, nullptr,
+                                     dark ? &dark->levels : nullptr);
             if (dark) FlagQuestions(r.review, dark->flagged);
             FlagQuestions(r.review, washed.questions);
-            if (dark) r.review.numberReview = NumberColumnsInDoubt(*r.layout, clean, marked, dark->line, options.darkness, &red);
+            r.review.numberReview = std::move(numberDoubt);
             for (int column : washed.columns) AddOnce(r.review.numberReview, column);
             r.review.codeReview = washed.cells;
         }

@@ -6,7 +6,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "scan/reader/channel_stats.h"
 #include "scan/reader/readers.h"
+#include "scan/reader/rgba_passes.h"
 
 namespace zenvor::scan {
 namespace {
@@ -50,55 +52,13 @@ struct Spot {
     bool painted = false;  // what the rules' blobs cover there
     bool bubble = true;  // false for a code cell
     int question = -1;   // 0-based: the question, number column or code cell it belongs to
-    int option = -1;     // 0-based, of a question's bubble
+    int option = -1;     // 0-based, of a question's bubble or a number column's digit
     int column = -1;
     int cell = -1;
     double darkness = 0; // Darkness() there
     double top = 0;        // the paper level of its box in its brightest channel...
     double topInside = 0;  // ...and of its disc, both measured only on a frame with glare
 };
-
-// The `part` percentile of the values in `box` (clipped to the picture) that lie at
-// least `beyond` from `centre`.
-double Percentile(const cv::Mat& channel, const cv::Rect& box, double part, cv::Point centre = {},
-                  int beyond = 0) {
-    const cv::Rect inside = box & cv::Rect(0, 0, channel.cols, channel.rows);
-    std::array<int, 256> counts{};
-    int total = 0;
-    for (int y = inside.y; y < inside.br().y; ++y) {
-        const uchar* row = channel.ptr<uchar>(y);
-        const int dy = y - centre.y;
-        for (int x = inside.x; x < inside.br().x; ++x) {
-            const int dx = x - centre.x;
-            if (dx * dx + dy * dy < beyond * beyond) continue;
-            ++counts[row[x]];
-            ++total;
-        }
-    }
-    if (total == 0) return 0;
-    const int rank = static_cast<int>(part * (total - 1));
-    int seen = 0;
-    for (int v = 0; v < 256; ++v)
-        if ((seen += counts[v]) > rank) return v;
-    return 255;
-}
-
-// The mean of a channel over the disc of `radius` at `centre`; `outside` when the disc
-// misses the picture.
-double MeanInDisc(const cv::Mat& channel, cv::Point centre, int radius, double outside = 0) {
-    double sum = 0;
-    int n = 0;
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const int x = centre.x + dx, y = centre.y + dy;
-            if (dx * dx + dy * dy > radius * radius || x < 0 || y < 0 || x >= channel.cols ||
-                y >= channel.rows)
-                continue;
-            sum += channel.at<uchar>(y, x);
-            ++n;
-        }
-    return n == 0 ? outside : sum / n;
-}
 
 int PlaceReach(const Layout& layout) {
     return static_cast<int>(kPlaceReach * std::min(layout.optionPitch, layout.rowPitch));
@@ -133,6 +93,7 @@ std::vector<Spot> SpotsOf(const Layout* layout, const std::string& code, const c
             for (int d = 0; d < 10; ++d) {
                 add(DigitCentre(l, column, d), l.numberPitch);
                 spots.back().column = column;
+                spots.back().option = d;
                 if (digits != nullptr && column < static_cast<int>(digits->size()))
                     spots.back().read = (*digits)[column][d];
             }
@@ -152,29 +113,41 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Each spot's darkness against the sheet's usual paper, and its levels in the brightest
-// channel: glare saturates one channel first, and a mark's contrast goes with it.
-void Measure(std::vector<Spot>& spots, const cv::Mat& corrected, const std::vector<BubbleLevels>* measured) {
-    // One pass parts the channels (the library's copy of a single channel is far slower).
-    std::vector<cv::Mat> planes;
-    cv::split(corrected, planes);
-    const cv::Mat& red = planes[0];
-    cv::Mat top;
-    cv::max(planes[0], planes[1], top);
-    cv::max(top, planes[2], top);
+enum class Glare { Judged, Ignored };
+
+// Each spot's darkness against the sheet's usual paper, and (to judge glare) its levels
+// in the brightest channel: glare saturates one channel first, and a mark's contrast goes
+// with it. The red is read in place from the RGBA picture.
+// The darkness reading measures a digit with the number's pitch where the guard takes the
+// options' (SpotsOf): the same on every layout, so that one measure serves both.
+static_assert(std::all_of(kLayouts.begin(), kLayouts.end(),
+                          [](const Layout& l) { return l.numberPitch == l.optionPitch; }));
+
+// The levels the darkness reading measured already for a spot, or nullptr.
+const SpotLevels* Measured(const Spot& s, const std::vector<BubbleLevels>* bubbles,
+                           const std::vector<DigitLevels>* digits) {
+    if (s.question >= 0 && bubbles != nullptr && s.question < static_cast<int>(bubbles->size()))
+        return &(*bubbles)[s.question][s.option];
+    if (s.column >= 0 && digits != nullptr && s.column < static_cast<int>(digits->size()))
+        return &(*digits)[s.column][s.option];
+    return nullptr;
+}
+
+void Measure(std::vector<Spot>& spots, const cv::Mat& corrected, const std::vector<BubbleLevels>* bubbles,
+             const std::vector<DigitLevels>* digits, Glare glare) {
     // Most frames have no saturated pixel at all, and so no box of saturated paper.
-    double brightest = 0;
-    cv::minMaxLoc(top, nullptr, &brightest);
+    const bool saturated = glare == Glare::Judged && BrightestOf(corrected) >= kSaturated;
+    const cv::Mat top = saturated ? BrightestChannel(corrected) : cv::Mat();
     std::vector<SpotLevels> levels;
+    levels.reserve(spots.size());
     std::vector<double> paper, cellPaper;
-    for (size_t i = 0; i < spots.size(); ++i) {
-        Spot& s = spots[i];
-        const bool known = measured != nullptr && s.question >= 0 && s.question < static_cast<int>(measured->size());
-        levels.push_back(known ? (*measured)[s.question][s.option] : LevelsAt(red, s.centre, s.radius, s.reach, s.around));
+    for (Spot& s : spots) {
+        const SpotLevels* known = Measured(s, bubbles, digits);
+        levels.push_back(known != nullptr ? *known : LevelsAt(corrected, s.centre, s.radius, s.reach, s.around));
         (s.bubble ? paper : cellPaper).push_back(levels.back().paper);
-        if (brightest < kSaturated) continue;
-        s.top = Percentile(top, s.around, kPaperPercentile);
-        s.topInside = MeanInDisc(top, s.centre, s.radius);
+        if (!saturated) continue;
+        s.top = PercentileInBox(top, s.around, kPaperPercentile);
+        s.topInside = MeanInDisc(top, s.centre, s.radius, 0);
     }
     const double sheetPaper = Median(paper.empty() ? cellPaper : paper);
     for (size_t i = 0; i < spots.size(); ++i) spots[i].darkness = Darkness(levels[i], sheetPaper);
@@ -242,12 +215,7 @@ std::optional<std::string> DarknessDisagrees(const std::vector<Spot>& spots) {
 // Every blob the rules painted whose centre lies in a bubble's box, against the places
 // of the bubbles they read.
 bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
-    // G and B both 255: their AND is 255 exactly then.
-    std::vector<cv::Mat> planes;
-    cv::split(marked, planes);
-    cv::Mat painted;
-    cv::bitwise_and(planes[1], planes[2], painted);
-    cv::compare(painted, 255, painted, cv::CMP_EQ);
+    const cv::Mat painted = PaintedMask(marked);
     cv::Mat places = cv::Mat::zeros(marked.size(), CV_8UC1);
     for (const Spot& s : spots)
         if (s.bubble && (s.read || s.painted)) cv::circle(places, s.centre, s.reach, cv::Scalar(255), cv::FILLED);
@@ -261,8 +229,10 @@ bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
         });
         if (!overBubbles) continue;
         cv::Mat blob = cv::Mat::zeros(box.size(), CV_8UC1);
-        cv::drawContours(blob, blobs, static_cast<int>(i), cv::Scalar(255), cv::FILLED, cv::LINE_8,
-                         cv::noArray(), 0, -box.tl());
+        // Drawn from a list of its own: the library sets up every contour of the list it
+        // is given to draw one of it.
+        const std::vector<std::vector<cv::Point>> one = {blobs[i]};
+        cv::drawContours(blob, one, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
         const int area = cv::countNonZero(blob);
         cv::bitwise_and(blob, places(box), blob);
         if (cv::countNonZero(blob) < kOnBubbles * area) return true;
@@ -272,17 +242,10 @@ bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
 
 }  // namespace
 
-cv::Mat RedOf(const cv::Mat& corrected, const cv::Mat* red) {
-    if (red != nullptr) return *red;
-    std::vector<cv::Mat> planes;
-    cv::split(corrected, planes);
-    return planes[0];
-}
-
 SpotLevels LevelsAt(const cv::Mat& red, cv::Point centre, int radius, int reach,
                     const cv::Rect& around) {
     SpotLevels levels;
-    levels.paper = Percentile(red, around, 0.5, centre, reach);
+    levels.paper = PercentileInBox(red, around, 0.5, centre, reach);
     levels.inside = MeanInDisc(red, centre, radius, levels.paper);
     return levels;
 }
@@ -294,7 +257,7 @@ double Darkness(const SpotLevels& levels, double sheetPaper) {
 
 std::string CodeWithDarkCells(const std::string& code, const cv::Mat& corrected) {
     std::vector<Spot> cells = SpotsOf(nullptr, code, corrected, nullptr);
-    Measure(cells, corrected, nullptr);
+    Measure(cells, corrected, nullptr, nullptr, Glare::Ignored);
     std::string dark = code;
     for (const Spot& s : cells)
         if (!s.read && s.darkness >= kFirmMark) dark[s.cell] = '1';
@@ -303,10 +266,11 @@ std::string CodeWithDarkCells(const std::string& code, const cv::Mat& corrected)
 
 ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
                             const cv::Mat& marked, const BubbleMarks* answers,
-                            const std::vector<BubbleLevels>* bubbleLevels, const NumberMarks* digits) {
+                            const std::vector<BubbleLevels>* bubbleLevels, const NumberMarks* digits,
+                            const std::vector<DigitLevels>* digitLevels) {
     ReadingVerdict v;
     std::vector<Spot> spots = SpotsOf(layout, code, marked, answers, digits);
-    Measure(spots, corrected, bubbleLevels);
+    Measure(spots, corrected, bubbleLevels, digitLevels, Glare::Judged);
     if ((v.refusal = JudgeGlare(spots, v.washed))) return v;
     if ((v.refusal = DarknessDisagrees(spots))) return v;
     if (MarkOffTheGrid(spots, marked)) v.refusal = "guard: a mark off the bubble grid";

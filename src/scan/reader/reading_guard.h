@@ -50,11 +50,13 @@ struct ReadingVerdict {
 // `bubbleLevels`, when given, are the levels of the first questions' bubbles as the
 // darkness reading measured them on the same picture (DarknessReading::levels), which
 // the guard would measure alike. `digits`, when given, is what the reading holds for the
-// student number (read from darkness too) in place of the rules' blobs.
+// student number (read from darkness too) in place of the rules' blobs, and `digitLevels`
+// its digits' levels (NumberDarkness::levels).
 ReadingVerdict JudgeReading(const Layout* layout, const std::string& code, const cv::Mat& corrected,
                             const cv::Mat& marked, const BubbleMarks* answers = nullptr,
                             const std::vector<BubbleLevels>* bubbleLevels = nullptr,
-                            const NumberMarks* digits = nullptr);
+                            const NumberMarks* digits = nullptr,
+                            const std::vector<DigitLevels>* digitLevels = nullptr);
 
 // `code` with every cell the rules read empty read filled where `corrected` (the sheet
 // before any dot) is as dark there as a firm mark: a bend that lifts the code cells past

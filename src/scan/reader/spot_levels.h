@@ -11,7 +11,8 @@ namespace zenvor::scan {
 // paper around it, the median of the box `around` (clipped to the picture) beyond
 // `reach` of the centre. On a ramp of light (a shadow's edge, a glare's skirt) that
 // median is the paper's level at the centre. Red, since the pink drop-out print
-// vanishes in it and pencil does not.
+// vanishes in it and pencil does not: `red` is the red channel, or the RGBA sheet
+// itself, whose red (its first channel) is read in place.
 struct SpotLevels {
     double inside = 0;
     double paper = 0;
@@ -26,9 +27,5 @@ SpotLevels LevelsAt(const cv::Mat& red, cv::Point centre, int radius, int reach,
 double Darkness(const SpotLevels& levels, double sheetPaper);
 
 using BubbleLevels = std::array<SpotLevels, 5>;  // per option A..E of a question
-
-// The red channel of the RGBA sheet `corrected`: `red` itself when the caller took it
-// already (once for all the sheet's readers), else taken here.
-cv::Mat RedOf(const cv::Mat& corrected, const cv::Mat* red);
 
 }  // namespace zenvor::scan

@@ -194,3 +194,24 @@ test('the application is installable and starts again with no network', async ()
   assert.equal(await page.evaluate(() => document.getElementById('stage').dataset.scene), 'menu');
   await page.close();
 });
+
+// A first visit whose network drops before the core arrives: the user reads what to do,
+// in Turkish, and can try again; the browser's own words stay in the console.
+test('a core that does not arrive is told in Turkish with a way to try again', async () => {
+  // A context of its own: no offline copy kept by an earlier test.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setRequestInterception(true);
+  page.on('request', (r) => (r.url().endsWith('/zenvor.js') ? r.abort('internetdisconnected') : r.continue()));
+  await page.goto(`${server.url}?scene=menu`);
+  await page.waitForFunction(() => document.querySelector('#notice button'), { timeout: 10000 });
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById('notice').innerText,
+    button: document.querySelector('#notice button').textContent,
+  }));
+  assert.match(shown.text, /^Uygulama başlatılamadı\.\n/);
+  assert.match(shown.text, /İnternet bağlantınızı kontrol edip yeniden deneyin/);
+  assert.doesNotMatch(shown.text, /zenvor\.js|could not|loaded|Error/i);
+  assert.equal(shown.button, 'Yeniden dene');
+  await context.close();
+});
