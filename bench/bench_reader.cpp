@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "library_floor.h"
+#include "scan/reader/box_mean.h"
 #include "scan/reader/confidence.h"
 #include "scan/reader/darkness.h"
 #include "scan/reader/mark_completion.h"
@@ -168,9 +169,10 @@ void BM_LocalStages(benchmark::State& state) {
         state.SetLabel(SizeLabel(frame) + " read with both / without");
     } else {
         const cv::Mat corrected = TransformRawMatrix(frame, *corners);
+        RegistrationBuffers buffers;  // kept across sheets, as the reading keeps them
         Interleave(
             state, [&] { benchmark::DoNotOptimize(zenvor::bench::ReadCalls(frame, *corners)); },
-            [&] { benchmark::DoNotOptimize(RegisterBestGrid(corrected, kLayouts[0]).registration.fit); });
+            [&] { benchmark::DoNotOptimize(RegisterBestGrid(corrected, kLayouts[0], &buffers).registration.fit); });
         state.SetLabel(SizeLabel(frame) + " registration / warp and binarisation");
     }
 }
@@ -178,6 +180,30 @@ BENCHMARK(BM_LocalStages)
     ->ArgsProduct({{1}, {0, 1}})
     ->ArgNames({"size", "registration"})
     ->Unit(benchmark::kMillisecond);
+
+// The box mean of the registration's evidence map against the library's box filter it
+// stands in for, on a 640 x 497 sheet's green channel: the paper's 31 x 31 box (reflected
+// border) and the 21 x 21 spreading box (zero border).
+void BM_BoxMean(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat frame = SheetFrame(kSizes[1]);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
+        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    if (!corners) {
+        state.SkipWithError("fixture: need 5 marks");
+        return;
+    }
+    cv::Mat green, theirs, ours;
+    cv::extractChannel(TransformRawMatrix(frame, *corners), green, 1);
+    const int side = state.range(0) == 0 ? 31 : 21;
+    const BoxBorder border = state.range(0) == 0 ? BoxBorder::Reflect101 : BoxBorder::Zero;
+    const int cvBorder = border == BoxBorder::Zero ? cv::BORDER_CONSTANT : cv::BORDER_REFLECT_101;
+    Interleave(
+        state, [&] { cv::blur(green, theirs, cv::Size(side, side), cv::Point(-1, -1), cvBorder); },
+        [&] { BoxMean(green, ours, side, border); });
+    state.SetLabel(std::to_string(side) + " x " + std::to_string(side) + " box mean / cv::blur");
+}
+BENCHMARK(BM_BoxMean)->DenseRange(0, 1)->ArgName("paper0_spread1")->Unit(benchmark::kMillisecond);
 
 // A frame whose bottom-right mark has its light ring filled in, so that the search finds
 // four marks: the search with the marks completed against the search alone.

@@ -95,9 +95,9 @@ Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& wor
 // sheet warped again through it and its code read again. The layout read by the code
 // stands unless the code read again names the grid's layout.
 Prepared Registered(Prepared p, const cv::Mat& frame, const Corners& corners,
-                    const ReadOptions& options, double& gridShift) {
+                    const ReadOptions& options, ReadBuffers& work, double& gridShift) {
     if (!options.registerGrid || frame.empty() || p.layout == nullptr) return p;
-    const BestGrid best = RegisterBestGrid(p.clean, *p.layout);
+    const BestGrid best = RegisterBestGrid(p.clean, *p.layout, &work.registration);
     if (best.layout == nullptr || !best.registration.moved) return p;
     // The sheet as first warped stays in the caller's buffers until the new one is taken.
     ReadBuffers registered;
@@ -106,7 +106,7 @@ Prepared Registered(Prepared p, const cv::Mat& frame, const Corners& corners,
         if (best.layout == p.layout) return p;
         // The code names another layout than the grid: the grid's own registration, if any,
         // did not mend it; the code's layout registered on its own is tried as before.
-        const GridRegistration own = RegisterGrid(*p.layout, p.clean);
+        const GridRegistration own = RegisterGrid(*p.layout, p.clean, &work.registration.read);
         if (!own.moved) return p;
         again = Prepare(WarpThroughField(frame, corners, own.field), options, registered);
         if (again.layout != p.layout) return p;
@@ -153,7 +153,7 @@ SheetReading ReadCorrected(const cv::Mat& frame, cv::Mat corrected, const Corner
     r.corners = corners;
     ReadBuffers fresh;
     ReadBuffers& work = options.buffers != nullptr ? *options.buffers : fresh;
-    Prepared p = Registered(Prepare(std::move(corrected), options, work), frame, corners, options, r.gridShift);
+    Prepared p = Registered(Prepare(std::move(corrected), options, work), frame, corners, options, work, r.gridShift);
     r.corrected = std::move(p.corrected);
     const cv::Mat& clean = p.clean;
     const cv::Mat& marked = p.marked;

@@ -12,6 +12,7 @@
 #include "scan/reader/darkness.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/marks.h"
+#include "scan/reader/registration.h"
 #include "scan/reader/readers.h"
 
 namespace zenvor::scan {
@@ -25,6 +26,7 @@ struct ReadBuffers {
     cv::Mat marked, clean;  // the sheet binarised, and as warped, before any dot
     cv::Mat binary;         // the binarisation's grey work picture (vThres2)
     cv::Mat rescaled, soft; // a still's rescaled copy and its blur (still.h)
+    RegistrationBuffers registration;  // the grid registration's evidence maps (registration.h)
 };
 
 struct ReadOptions {

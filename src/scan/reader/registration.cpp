@@ -5,14 +5,11 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "scan/reader/evidence_map.h"
+
 namespace zenvor::scan {
 namespace {
 
-// The paper's level is taken over a box wider than a filled bubble; darkness is capped
-// so that a firm mark weighs no more than a few rings.
-constexpr int kPaperBox = 31;
-constexpr double kDarknessCap = 20;
-constexpr double kDarknessScale = 12;  // 20 levels to 240
 // A row of bubbles is looked for within this part of the smaller pitch of where the rows
 // nearer the corners predict it: a bend moves neighbouring rows alike, and the grid,
 // periodic, would match a pitch off as well.
@@ -57,41 +54,20 @@ std::vector<Block> BlocksOf(const Layout& l) {
     return blocks;
 }
 
-// Where the print and the pencil are, summed over a bubble-sized box at each pixel.
 // The spread of the evidence: wide enough that a printed ring's middle gathers the most
 // (about its radius), narrow enough to keep neighbouring bubbles apart.
 double SpreadOf(const Layout& l) { return 0.3 * std::min(l.optionPitch, l.rowPitch); }
 
-// Where the print and the pencil are: darkness against the paper around, spread by three
-// box passes (nearly a Gaussian of `spread`), so that a ring and a filled bubble alike
-// peak at their middle.
-cv::Mat EvidenceMap(const cv::Mat& corrected, double spread) {
-    // In 8 bits throughout, darkness scaled up first so that the spreading keeps its detail.
-    cv::Mat green, paper, dark;
-    cv::extractChannel(corrected, green, 1);
-    cv::blur(green, paper, cv::Size(kPaperBox, kPaperBox));
-    cv::subtract(paper, green, dark);
-    cv::min(dark, kDarknessCap, dark);
-    dark *= kDarknessScale;
-    const int side = std::max(3, static_cast<int>(2 * spread) | 1);
-    for (int pass = 0; pass < 3; ++pass)
-        cv::blur(dark, dark, cv::Size(side, side), cv::Point(-1, -1), cv::BORDER_CONSTANT);
-    return dark;
-}
-
-double ScoreAt(const cv::Mat& evidence, const std::vector<PixelPoint>& points, size_t from,
+double ScoreAt(EvidenceMap& evidence, const std::vector<PixelPoint>& points, size_t from,
                size_t to, int dx, int dy) {
     double sum = 0;
-    for (size_t i = from; i < to; ++i) {
-        const int x = points[i].x + dx, y = points[i].y + dy;
-        if (x >= 0 && y >= 0 && x < evidence.cols && y < evidence.rows) sum += evidence.at<uchar>(y, x);
-    }
+    for (size_t i = from; i < to; ++i) sum += evidence.At(points[i].x + dx, points[i].y + dy);
     return sum;
 }
 
 // The best shift of points [from, to) within `reach` of `around`, a shift costing
 // `cost` of the best score per pixel squared away from `around`.
-cv::Point BestShift(const cv::Mat& evidence, const std::vector<PixelPoint>& points, size_t from,
+cv::Point BestShift(EvidenceMap& evidence, const std::vector<PixelPoint>& points, size_t from,
                     size_t to, cv::Point around, int reach, double costPerPx2) {
     // Every second shift first, then the pixels around the best of them. A shift must do
     // clearly better than the prediction: on blank paper every shift scores alike.
@@ -158,7 +134,7 @@ cv::Point2d Predict(const std::vector<GridShift>& known, cv::Point2d p) {
     return {(inv * bx)[0], (inv * by)[0]};
 }
 
-std::vector<GridShift> MatchRows(const cv::Mat& evidence, const Layout& l) {
+std::vector<GridShift> MatchRows(EvidenceMap& evidence, const Layout& l) {
     const double small = std::min(l.optionPitch, l.rowPitch);
     struct Job {
         const Block* block;
@@ -222,7 +198,7 @@ cv::Mat FieldOf(const std::vector<GridShift>& shifts) {
 }
 
 // The grid's score with each bubble moved by the field there (nearest pixel).
-double FieldScore(const cv::Mat& evidence, const Layout& l, const cv::Mat* field, double* largest) {
+double FieldScore(EvidenceMap& evidence, const Layout& l, const cv::Mat* field, double* largest) {
     double sum = 0;
     for (const Block& b : BlocksOf(l))
         for (const PixelPoint p : b.points) {
@@ -233,7 +209,7 @@ double FieldScore(const cv::Mat& evidence, const Layout& l, const cv::Mat* field
                 dx = static_cast<int>(std::lround(f[0])), dy = static_cast<int>(std::lround(f[1]));
                 if (largest != nullptr) *largest = std::max(*largest, std::hypot(double(f[0]), double(f[1])));
             }
-            sum += ScoreAt(evidence, {p}, 0, 1, dx, dy);
+            sum += evidence.At(p.x + dx, p.y + dy);
         }
     return sum;
 }
@@ -269,7 +245,7 @@ constexpr double kOtherGridBetter = 1.25;
 // lies this much better than the code's.
 constexpr double kSuspect = 1.1;
 
-GridRegistration Register(const Layout& layout, const cv::Mat& evidence) {
+GridRegistration Register(const Layout& layout, EvidenceMap& evidence) {
     GridRegistration r;
     r.shifts = MatchRows(evidence, layout);
     const double bubbles = 50.0 * (layout.columns + 1);
@@ -291,16 +267,17 @@ GridRegistration Register(const Layout& layout, const cv::Mat& evidence) {
 
 }  // namespace
 
-GridRegistration RegisterGrid(const Layout& layout, const cv::Mat& corrected) {
+GridRegistration RegisterGrid(const Layout& layout, const cv::Mat& corrected, EvidenceBuffers* buffers) {
     if (!IsSheetPicture(corrected)) return {};
-    return Register(layout, EvidenceMap(corrected, SpreadOf(layout)));
+    EvidenceMap evidence(corrected, SpreadOf(layout), buffers);
+    return Register(layout, evidence);
 }
 
-BestGrid RegisterBestGrid(const cv::Mat& corrected, const Layout& read) {
+BestGrid RegisterBestGrid(const cv::Mat& corrected, const Layout& read, RegistrationBuffers* buffers) {
     BestGrid best;
     if (!IsSheetPicture(corrected)) return best;
     // The fits of every layout are taken on the code's layout's map, so that they compare.
-    const cv::Mat common = EvidenceMap(corrected, SpreadOf(read));
+    EvidenceMap common(corrected, SpreadOf(read), buffers != nullptr ? &buffers->read : nullptr);
     best = {&read, Register(read, common)};
     // The other layouts' grids as they lie: registered only when the sheet is bent or one
     // of them already lies better than the code's own.
@@ -314,7 +291,8 @@ BestGrid RegisterBestGrid(const cv::Mat& corrected, const Layout& read) {
     for (const Layout& l : kLayouts) {
         if (&l == &read) continue;
         if (!best.registration.moved && fitOf(l, nullptr) < kSuspect * readAsWarped) continue;
-        GridRegistration r = Register(l, EvidenceMap(corrected, SpreadOf(l)));
+        EvidenceMap own(corrected, SpreadOf(l), buffers != nullptr ? &buffers->other : nullptr);
+        GridRegistration r = Register(l, own);
         if (!r.moved) continue;
         const double fit = fitOf(l, &r.field);
         if (other.layout == nullptr || fit > otherFit) other = {&l, std::move(r)}, otherFit = fit;

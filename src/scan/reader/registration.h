@@ -12,6 +12,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "scan/reader/evidence_map.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/marks.h"
 
@@ -32,8 +33,9 @@ struct GridRegistration {
                                     // pencil: the mean evidence per bubble
 };
 
-// Matches the layout's grid on `corrected` (the 640 x 497 RGBA warp by the corners).
-GridRegistration RegisterGrid(const Layout& layout, const cv::Mat& corrected);
+// Matches the layout's grid on `corrected` (the 640 x 497 RGBA warp by the corners);
+// `buffers`, when given, are worked in and kept for the next sheet.
+GridRegistration RegisterGrid(const Layout& layout, const cv::Mat& corrected, EvidenceBuffers* buffers = nullptr);
 
 // The registration of the layout `read` names, or of another layout whose grid, each
 // registered, lies clearly better on `corrected` when it needs moving: a bend that lifts
@@ -43,7 +45,11 @@ struct BestGrid {
     const Layout* layout = nullptr;
     GridRegistration registration;
 };
-BestGrid RegisterBestGrid(const cv::Mat& corrected, const Layout& read);
+struct RegistrationBuffers {
+    EvidenceBuffers read;   // the map of the code's layout, on which every fit is taken
+    EvidenceBuffers other;  // another layout's own map, while it is registered
+};
+BestGrid RegisterBestGrid(const cv::Mat& corrected, const Layout& read, RegistrationBuffers* buffers = nullptr);
 
 // The sheet warped from `frame` by `corners` and then through the field: sheet pixel p
 // shows the corrected picture's p + field(p).
