@@ -459,9 +459,47 @@ void BM_Jpeg720(benchmark::State& state) {
     cv::setNumThreads(-1);
 }
 
+// The mark search of a decoded 720p photo alone (range 1, FindFrameMarks as the reading
+// runs it, buffers kept) against the library calls of the rules' search on the half-size
+// copy (range 0: the copy, its grey, blur, edges and contours), and our search of the
+// half-size copy without the windows on the frame (range 2), the photos taken in turn.
+void BM_Marks720(benchmark::State& state) {
+    static const std::vector<cv::Mat> frames = [] {
+        std::vector<cv::Mat> decoded;
+        for (const JpegPhoto& p : MakeJpegs(cv::Size(1280, 720), 24))
+            decoded.push_back(cli::DecodeJpeg(p.bytes, cli::kStillLongSide).rgba);
+        return decoded;
+    }();
+    cv::setNumThreads(1);
+    scan::ReadBuffers buffers;
+    scan::ReadOptions options;
+    options.buffers = &buffers;
+    size_t i = 0;
+    for (auto _ : state) {
+        const cv::Mat& frame = frames[i++ % frames.size()];
+        if (state.range(0) == 0) {
+            cv::Mat half;
+            cv::resize(frame, half, cv::Size(frame.cols / 2, frame.rows / 2), 0, 0, cv::INTER_AREA);
+            benchmark::DoNotOptimize(bench::MarkSearchCalls(half));
+        } else if (state.range(0) == 2) {
+            cv::cvtColor(frame, buffers.coarse.grey, cv::COLOR_RGBA2GRAY);
+            cv::resize(buffers.coarse.grey, buffers.coarse.half, cv::Size(frame.cols / 2, frame.rows / 2), 0, 0, cv::INTER_AREA);
+            benchmark::DoNotOptimize(scan::FindNestedSquares(buffers.coarse.half, 100, 200, 3, &buffers.coarse.coarse).size());
+        } else {
+            benchmark::DoNotOptimize(scan::FindFrameMarks(frame, options, buffers).size());
+        }
+    }
+    cv::setNumThreads(-1);
+}
+
 void Register() {
     benchmark::RegisterBenchmark("BM_Jpeg720", BM_Jpeg720)
         ->ArgName("read")
+        ->DenseRange(0, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_Marks720", BM_Marks720)
+        ->ArgName("ours")
         ->DenseRange(0, 2)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5);

@@ -37,7 +37,7 @@ std::vector<cv::Point2d> FindNestedSquares(const cv::Mat& frame, double cannyThr
     else
         cv::cvtColor(frame, work.grey, cv::COLOR_RGBA2GRAY);
     ZenvorClass::ApplyGaussianBlur(work.grey, static_cast<int>(blurSizeThreshold), work.blurred);
-    cv::Canny(work.blurred, work.edges, cannyThreshold1, cannyThreshold2);
+    CannyEdges(work.blurred, work.edges, cannyThreshold1, cannyThreshold2, &work.canny);
     std::vector<std::vector<cv::Point>>& contours = work.contours;
     std::vector<cv::Vec4i>& hierarchy = work.hierarchy;
     cv::findContours(work.edges, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);

@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "scan/reader/canny_edges.h"
+
 namespace zenvor::scan {
 
 enum class ScanDirection { Portrait = 0, LandscapeLeft = 1, FreePortrait = 2, FreeLandscape = 3 };
@@ -25,6 +27,7 @@ using LogLine = std::function<void(std::string_view)>;
 // One per thread.
 struct MarkSearchBuffers {
     cv::Mat grey, blurred, edges;
+    CannyBuffers canny;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
 };
