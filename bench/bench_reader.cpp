@@ -14,12 +14,14 @@
 #include "scan/reader/box_mean.h"
 #include "scan/reader/confidence.h"
 #include "scan/reader/darkness.h"
+#include "scan/reader/guard.h"
 #include "scan/reader/mark_completion.h"
 #include "scan/reader/marks.h"
 #include "scan/reader/read_sheet.h"
 #include "scan/reader/readers.h"
 #include "scan/reader/reading_guard.h"
 #include "scan/reader/registration.h"
+#include "scan/reader/rgba_passes.h"
 
 namespace {
 
@@ -230,16 +232,17 @@ void BM_CompleteMarks(benchmark::State& state) {
 }
 BENCHMARK(BM_CompleteMarks)->DenseRange(0, 2)->ArgName("size")->Unit(benchmark::kMillisecond);
 
-// The reading's judgement of a sheet once binarised: the darkness reading of answers and
-// number, the guard's second half and the review, against copying the sheet once (a pass
-// over its pixels, the least any whole-sheet step costs).
+// The reading's judgement of a sheet: the guard's look at the frame's corner marks, the
+// code's dark cells, the darkness reading of answers and number, the guard's second half
+// and the review, against copying the sheet once (a pass over its pixels, the least any
+// whole-sheet step costs).
 void BM_JudgeSheet(benchmark::State& state) {
     cv::setNumThreads(1);
     const cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
-    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
-        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
-    if (!corners) {
-        state.SkipWithError("fixture: need 5 marks");
+    const std::vector<cv::Point2d> marks = FindNestedSquares(frame, 100, 200, 3);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(marks, ScanDirection::Portrait);
+    if (!corners || SheetGuardRejectsFrame(marks, *corners, frame)) {
+        state.SkipWithError("fixture: need 5 marks the guard takes");
         return;
     }
     const cv::Mat clean = TransformRawMatrix(frame, *corners);
@@ -255,6 +258,8 @@ void BM_JudgeSheet(benchmark::State& state) {
     Interleave(
         state, [&] { clean.copyTo(copy); },
         [&] {
+            benchmark::DoNotOptimize(SheetGuardRejectsFrame(marks, *corners, frame));
+            benchmark::DoNotOptimize(CodeWithDarkCells(code, clean));
             const DarknessReading dark =
                 ReadByDarkness(*layout, clean, PaintedMarks(*layout, marked, layout->capacity));
             const NumberDarkness number = MeasureNumber(*layout, clean);
@@ -267,6 +272,43 @@ void BM_JudgeSheet(benchmark::State& state) {
     state.SetLabel(SizeLabel(frame) + " judgement / a copy of the sheet");
 }
 BENCHMARK(BM_JudgeSheet)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+// The guard's whole-sheet passes (rgba_passes.h) against the library chains they replace,
+// on a binarised 720p sheet: the brightest channel's maximum (range 0) and the painted
+// mask (range 1).
+void BM_SheetPasses(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat frame = SheetFrame(kSizes[1]);
+    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
+        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    if (!corners) {
+        state.SkipWithError("fixture: need 5 marks");
+        return;
+    }
+    cv::Mat sheet = TransformRawMatrix(frame, *corners);
+    vThres2(sheet);
+    std::vector<cv::Mat> planes;
+    cv::Mat out;
+    const auto library = [&] {
+        cv::split(sheet, planes);
+        if (state.range(0) == 0) {
+            cv::max(planes[0], planes[1], out);
+            cv::max(out, planes[2], out);
+            double brightest = 0;
+            cv::minMaxLoc(out, nullptr, &brightest);
+            benchmark::DoNotOptimize(brightest);
+        } else {
+            cv::bitwise_and(planes[1], planes[2], out);
+            cv::compare(out, 255, out, cv::CMP_EQ);
+        }
+    };
+    Interleave(state, library, [&] {
+        if (state.range(0) == 0) benchmark::DoNotOptimize(BrightestOf(sheet));
+        else benchmark::DoNotOptimize(PaintedMask(sheet).data);
+    });
+    state.SetLabel(state.range(0) == 0 ? "brightest / library chain" : "painted mask / library chain");
+}
+BENCHMARK(BM_SheetPasses)->DenseRange(0, 1)->ArgName("pass")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -48,10 +48,14 @@ std::vector<Case> Cases() {
     const cv::Mat wide = Noise({700, 520}, CV_8UC4, 250, 9);
     cv::Mat dimWithOpaqueAlpha = Noise({37, 5}, CV_8UC4, 0, 4) / 3;
     dimWithOpaqueAlpha.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p[3] = 255; });
+    cv::Mat brightInTail = Noise({131, 2}, CV_8UC4, 0, 10) / 2;
+    brightInTail.at<cv::Vec4b>(1, 130) = {9, 251, 3, 255};
     return {
         {"a sheet of any values", Noise({640, 497}, CV_8UC4, 0, 1)},
         {"a sheet near white", Noise({640, 497}, CV_8UC4, 253, 2)},
         {"rows with a tail after the blocks", Noise({37, 11}, CV_8UC4, 254, 3)},
+        {"wide blocks and a tail", Noise({200, 3}, CV_8UC4, 0, 8)},
+        {"the brightest in a tail", brightInTail},
         {"narrower than a block", Noise({15, 4}, CV_8UC4, 254, 5)},
         {"one pixel", Noise({1, 1}, CV_8UC4, 254, 6)},
         {"RGB", Noise({33, 7}, CV_8UC3, 254, 7)},

@@ -6,6 +6,7 @@
 
 #include "scan/reader/darkness.h"
 #include "scan/reader/even_light.h"
+#include "scan/reader/lower_white.h"
 #include "scan/reader/guard.h"
 #include "scan/reader/mark_completion.h"
 #include "scan/reader/reading_guard.h"
@@ -62,16 +63,27 @@ void TakeDarkCells(Prepared& p) {
     p.code = dark;
 }
 
+// The sheet as warped into `clean`, and the copy the rules binarise into `marked`, its
+// light evened and white lowered to 254 as the options ask: the common case, white
+// lowered on a sheet as lit, in one pass over the sheet.
+void TakeCopies(const cv::Mat& corrected, const ReadOptions& options, cv::Mat& clean, cv::Mat& marked) {
+    if (options.whiteIsPaper && !options.evenLight) {
+        CopyAndLowerWhite(corrected, clean, marked);
+        return;
+    }
+    corrected.copyTo(clean);
+    corrected.copyTo(marked);
+    if (options.evenLight) EvenLight(marked);
+    if (options.whiteIsPaper) cv::min(marked, cv::Scalar::all(254), marked);
+}
+
 Prepared Prepare(cv::Mat corrected, const ReadOptions& options, ReadBuffers& work) {
     Prepared p;
     p.corrected = std::move(corrected);
-    p.corrected.copyTo(work.clean);
-    p.corrected.copyTo(work.marked);
+    TakeCopies(p.corrected, options, work.clean, work.marked);
     p.clean = work.clean;
     p.marked = work.marked;
-    if (options.evenLight) EvenLight(p.marked);
-    if (options.whiteIsPaper) cv::min(p.marked, cv::Scalar::all(254), p.marked);
-    vThres2(p.marked);
+    vThres2(p.marked, work.binary);
     p.code = ReadFormCode(p.marked, p.corrected);
     if (options.fromDarkness) TakeDarkCells(p);
     p.layout = LayoutForCode(p.code);

@@ -24,6 +24,7 @@ struct ReadBuffers {
     MarkSearchBuffers marks;
     CoarseSearchBuffers coarse;  // the search on a half-size copy first (coarse_marks.h)
     cv::Mat marked, clean;  // the sheet binarised, and as warped, before any dot
+    cv::Mat binary;         // the binarisation's grey work picture (vThres2)
     cv::Mat rescaled, soft; // a still's rescaled copy and its blur (still.h)
     RegistrationBuffers registration;  // the grid registration's evidence maps (registration.h)
 };

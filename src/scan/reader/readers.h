@@ -13,6 +13,8 @@ namespace zenvor::scan {
 
 // Paints every solid dark blob larger than 10 x 10 pixels (0, 255, 255, 255), in place.
 void vThres2(cv::Mat& outputMat);
+// The same with the grey work picture in `work`, whose buffer is reused across sheets.
+void vThres2(cv::Mat& outputMat, cv::Mat& work);
 // Erodes in place with a (2 * size + 1)-sided rectangle.
 void Erode(cv::Mat& outputMat, float dilationSize);
 

@@ -20,21 +20,24 @@ void RequireColour(const cv::Mat& picture) {
 
 int BrightestOf(const cv::Mat& rgba) {
     RequireColour(rgba);
+    // Wide blocks reduced into one value each: the running maximum stays in a register.
+    constexpr int kWide = 8 * kBlock;
     const int cn = rgba.channels();
-    std::array<uchar, 4 * kBlock> colour{}, most{};  // per byte of a block of RGBA pixels
-    for (int i = 0; i < 4 * kBlock; ++i) colour[i] = i % 4 == 3 ? 0 : 255;  // alpha left out
+    std::array<uchar, 4 * kWide> colour{};  // per byte of a block of RGBA pixels
+    for (int i = 0; i < 4 * kWide; ++i) colour[i] = i % 4 == 3 ? 0 : 255;  // alpha left out
     int brightest = 0;
     for (int y = 0; y < rgba.rows; ++y) {
         const uchar* row = rgba.ptr<uchar>(y);
         int x = 0;
-        for (; cn == 4 && x + kBlock <= rgba.cols; x += kBlock) {
+        for (; cn == 4 && x + kWide <= rgba.cols; x += kWide) {
             const uchar* block = row + 4 * x;
-            for (int i = 0; i < 4 * kBlock; ++i) most[i] = std::max(most[i], static_cast<uchar>(block[i] & colour[i]));
+            uchar most = 0;
+            for (int i = 0; i < 4 * kWide; ++i) most = std::max(most, static_cast<uchar>(block[i] & colour[i]));
+            brightest = std::max<int>(brightest, most);
         }
         for (; x < rgba.cols; ++x)
             brightest = std::max({brightest, int{row[cn * x]}, int{row[cn * x + 1]}, int{row[cn * x + 2]}});
     }
-    for (const uchar m : most) brightest = std::max<int>(brightest, m);
     return brightest;
 }
 
