@@ -12,6 +12,7 @@
 
 #include "library_floor.h"
 #include "scan/reader/box_mean.h"
+#include "scan/reader/canny_edges.h"
 #include "scan/reader/confidence.h"
 #include "scan/reader/darkness.h"
 #include "scan/reader/guard.h"
@@ -121,6 +122,33 @@ void BM_FindNestedSquares(benchmark::State& state) {
     state.SetLabel(SizeLabel(frame));
 }
 BENCHMARK(BM_FindNestedSquares)->DenseRange(0, 2)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+// The mark search's edge map against cv::Canny, which it gives bit for bit: on the
+// blurred half-size copy of a 720p frame (window 0) and on a window of a mark's size
+// around its top-left mark (window 1), as the search on the frame confirms each mark.
+void BM_CannyEdges(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat frame = SheetFrame(kSizes[1]);
+    cv::Mat grey, half, picture;
+    cv::cvtColor(frame, grey, cv::COLOR_RGBA2GRAY);
+    cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
+    const std::vector<cv::Point2d> marks = FindNestedSquares(half, 100, 200, 3);
+    if (marks.size() != 5) {
+        state.SkipWithError("fixture: need 5 marks");
+        return;
+    }
+    const cv::Point corner(cvRound(marks[0].x * 2), cvRound(marks[0].y * 2));
+    const cv::Mat source = state.range(0) == 0 ? half : grey(cv::Rect(corner - cv::Point(40, 40), cv::Size(81, 81)) &
+                                                            cv::Rect(0, 0, grey.cols, grey.rows));
+    cv::GaussianBlur(source, picture, cv::Size(3, 3), 3);
+    cv::Mat library, ours;
+    CannyBuffers buffers;
+    Interleave(
+        state, [&] { cv::Canny(picture, library, 100, 200); }, [&] { CannyEdges(picture, ours, 100, 200, &buffers); });
+    if (cv::countNonZero(library != ours) != 0) state.SkipWithError("the edges differ from the library's");
+    state.SetLabel(SizeLabel(picture) + " CannyEdges / cv::Canny");
+}
+BENCHMARK(BM_CannyEdges)->DenseRange(0, 1)->ArgName("window")->Unit(benchmark::kMicrosecond);
 
 // Once a frame has passed: warp, binarise, code, answers, number, against the
 // library calls of warp and binarisation alone.
