@@ -50,14 +50,13 @@ inline uint8_t MeanOf(int32_t sum, float scale) {
     return static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(sum) * scale + 0.5f));  // NOLINT(bugprone-incorrect-roundings)
 }
 
-// The column sums move down a row: the new row's sums in, the row a box above out (its
-// slot in the ring now holding the new one), and the means written.
-void StepDown(int width, float scale, const uint16_t* __restrict fresh, uint16_t* __restrict slot,
-              int32_t* __restrict columns, uint8_t* __restrict out) {
+// The column sums move down a row: the new row's sums in, the sums of the row a box above
+// out, and the means written.
+void StepDown(int width, float scale, const uint16_t* __restrict in, const uint16_t* __restrict out,
+              int32_t* __restrict columns, uint8_t* __restrict means) {
     for (int x = 0; x < width; ++x) {
-        columns[x] += static_cast<int32_t>(fresh[x]) - static_cast<int32_t>(slot[x]);
-        slot[x] = fresh[x];
-        out[x] = MeanOf(columns[x], scale);
+        columns[x] += static_cast<int32_t>(in[x]) - static_cast<int32_t>(out[x]);
+        means[x] = MeanOf(columns[x], scale);
     }
 }
 
@@ -83,8 +82,10 @@ void BoxMean(const cv::Mat& src, cv::Mat& dst, int side, BoxBorder border, BoxRo
         right[j] = cv::borderInterpolate(width + j, width, type);
     }
     std::vector<uint8_t> line(padded);
-    std::vector<uint16_t> level(padded), next(padded), fresh(width);
-    std::vector<uint16_t> ring(static_cast<size_t>(side) * width);  // row sums of the box's rows
+    std::vector<uint16_t> level(padded), next(padded);
+    // The row sums of the box's rows and of the row just above it, which leaves the box next.
+    const int slots = side + 1;
+    std::vector<uint16_t> ring(static_cast<size_t>(slots) * width);
     std::vector<int32_t> columns(width, 0);
     const auto rowSums = [&](int v, uint16_t* out) {
         const int y = cv::borderInterpolate(v, height, type);
@@ -100,9 +101,7 @@ void BoxMean(const cv::Mat& src, cv::Mat& dst, int side, BoxBorder border, BoxRo
         std::memcpy(line.data() + r, row, width);
         WindowSums(line.data(), width, side, level.data(), next.data(), out);
     };
-    // The ring holds the row sums of the box's `side` rows; a row and the row a box above
-    // it share a slot.
-    const auto slotOf = [&](int v) { return ring.data() + static_cast<size_t>(((v % side) + side) % side) * width; };
+    const auto slotOf = [&](int v) { return ring.data() + static_cast<size_t>(((v % slots) + slots) % slots) * width; };
     const float scale = 1.0f / static_cast<float>(side * side);
     for (int v = top - r; v <= top + r; ++v) {
         uint16_t* slot = slotOf(v);
@@ -111,8 +110,8 @@ void BoxMean(const cv::Mat& src, cv::Mat& dst, int side, BoxBorder border, BoxRo
     }
     WriteMeans(width, scale, columns.data(), dst.ptr<uint8_t>(top));
     for (int y = top + 1; y < bottom; ++y) {
-        rowSums(y + r, fresh.data());
-        StepDown(width, scale, fresh.data(), slotOf(y + r), columns.data(), dst.ptr<uint8_t>(y));
+        rowSums(y + r, slotOf(y + r));
+        StepDown(width, scale, slotOf(y + r), slotOf(y - r - 1), columns.data(), dst.ptr<uint8_t>(y));
     }
 }
 

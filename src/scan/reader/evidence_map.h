@@ -32,6 +32,14 @@ public:
         return map_.ptr<uchar>(y)[x];
     }
 
+    // Whether every pixel of `area` is on the sheet and worked out, so that the map's own
+    // pixels (data(), step() bytes a row) can be read there without a check each.
+    bool Holds(const cv::Rect& area) const {
+        return area.x >= 0 && area.y >= top_ && area.x + area.width <= map_.cols && area.y + area.height <= bottom_;
+    }
+    const uint8_t* data() const { return map_.data; }
+    size_t step() const { return map_.step[0]; }
+
     // The rows worked out so far, [top, bottom).
     int top() const { return top_; }
     int bottom() const { return bottom_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include <opencv2/imgproc.hpp>
 
@@ -65,17 +67,52 @@ double ScoreAt(EvidenceMap& evidence, const std::vector<PixelPoint>& points, siz
     return sum;
 }
 
+// The scores of points [from, to) shifted within `reach` of `around`, as ScoreAt gives
+// them; read straight from the map's pixels when the whole window is worked out.
+class ShiftScores {
+public:
+    ShiftScores(EvidenceMap& evidence, const std::vector<PixelPoint>& points, size_t from, size_t to,
+                cv::Point around, int reach)
+        : evidence_(evidence), points_(points), from_(from), to_(to) {
+        int left = kSheetWidth, top = kSheetHeight, right = 0, bottom = 0;
+        for (size_t i = from; i < to; ++i) {
+            left = std::min(left, points[i].x), right = std::max(right, points[i].x);
+            top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+        }
+        const cv::Rect window(left + around.x - reach, top + around.y - reach, right - left + 2 * reach + 1,
+                              bottom - top + 2 * reach + 1);
+        if (from >= to || !evidence.Holds(window)) return;
+        for (size_t i = from; i < to; ++i)
+            offsets_.push_back(static_cast<ptrdiff_t>(points[i].y) * static_cast<ptrdiff_t>(evidence.step()) + points[i].x);
+    }
+
+    double operator()(int dx, int dy) const {
+        if (offsets_.empty()) return ScoreAt(evidence_, points_, from_, to_, dx, dy);
+        const uint8_t* at = evidence_.data() + static_cast<ptrdiff_t>(dy) * static_cast<ptrdiff_t>(evidence_.step()) + dx;
+        int sum = 0;
+        for (const ptrdiff_t offset : offsets_) sum += at[offset];
+        return sum;
+    }
+
+private:
+    EvidenceMap& evidence_;
+    const std::vector<PixelPoint>& points_;
+    size_t from_, to_;
+    std::vector<ptrdiff_t> offsets_;  // of each point in the map's pixels; empty: read each through At
+};
+
 // The best shift of points [from, to) within `reach` of `around`, a shift costing
 // `cost` of the best score per pixel squared away from `around`.
 cv::Point BestShift(EvidenceMap& evidence, const std::vector<PixelPoint>& points, size_t from,
                     size_t to, cv::Point around, int reach, double costPerPx2) {
     // Every second shift first, then the pixels around the best of them. A shift must do
     // clearly better than the prediction: on blank paper every shift scores alike.
+    const ShiftScores scoreAt(evidence, points, from, to, around, reach + 1);
     cv::Point at = around;
-    double best = ScoreAt(evidence, points, from, to, around.x, around.y) * (1 + kClearlyBetter) + 1;
+    double best = scoreAt(around.x, around.y) * (1 + kClearlyBetter) + 1;
     const auto tryShift = [&](int dx, int dy, double scale) {
         const double d2 = (dx - around.x) * (dx - around.x) + (dy - around.y) * (dy - around.y);
-        const double s = ScoreAt(evidence, points, from, to, dx, dy) * (1 - costPerPx2 * d2 * scale);
+        const double s = scoreAt(dx, dy) * (1 - costPerPx2 * d2 * scale);
         if (s > best) best = s, at = {dx, dy};
     };
     for (int dy = around.y - reach; dy <= around.y + reach; dy += 2)

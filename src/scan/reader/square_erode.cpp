@@ -10,6 +10,25 @@ void LeastWith(const uint8_t* __restrict row, int w, uint8_t* __restrict out) {
     for (int x = 0; x < w; ++x) out[x] = std::min(out[x], row[x]);
 }
 
+// The least of the 2 R + 1 bytes from each x on, in one pass.
+template <int R>
+void LeastAcross(const uint8_t* __restrict padded, int w, uint8_t* __restrict out) {
+    for (int x = 0; x < w; ++x) {
+        uint8_t m = padded[x];
+        for (int d = 1; d <= 2 * R; ++d) m = std::min(m, padded[x + d]);
+        out[x] = m;
+    }
+}
+
+void LeastAcross(const uint8_t* padded, int w, int r, uint8_t* out) {
+    switch (r) {
+        case 0: return LeastAcross<0>(padded, w, out);
+        case 1: return LeastAcross<1>(padded, w, out);
+        case 2: return LeastAcross<2>(padded, w, out);
+        default: return LeastAcross<3>(padded, w, out);
+    }
+}
+
 }  // namespace
 
 ErodedRows::ErodedRows(int width, int height, int side, Source next)
@@ -26,8 +45,7 @@ void ErodedRows::Take() {
     const int row = taken_++;
     next_(padded_.data() + r_);
     uint8_t* out = ring_.data() + static_cast<size_t>(row % side_) * w_;
-    std::copy(padded_.begin(), padded_.begin() + w_, out);
-    for (int d = 1; d <= 2 * r_; ++d) LeastWith(padded_.data() + d, w_, out);
+    LeastAcross(padded_.data(), w_, r_, out);
 }
 
 void ErodedRows::Next(uint8_t* out) {
