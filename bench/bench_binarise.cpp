@@ -2,7 +2,6 @@
 // it was made of, in one run, interleaved, as a ratio: the whole of it, and each step
 // that has a primitive of its own (grey and blur, mean threshold, erosion) against the
 // call it replaces. Both sides give the same pixels (tests/reader/binarise_steps_test).
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "interleave.h"
 #include "scan/reader/blurred_grey.h"
 #include "scan/reader/layout.h"
 #include "scan/reader/mean_threshold.h"
@@ -19,7 +19,6 @@
 namespace {
 
 using namespace zenvor::scan;
-using Clock = std::chrono::steady_clock;
 
 // A corrected sheet as a photo gives it: uneven paper, rings, filled bubbles, text.
 cv::Mat Sheet() {
@@ -45,33 +44,6 @@ cv::Mat Sheet() {
     return sheet;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Runs `floor` and `ours` once per iteration, alternating which goes first, and
-// reports both means and their ratio.
-template <class Floor, class Ours>
-void Interleave(benchmark::State& state, Floor floor, Ours ours) {
-    double floorTotal = 0, oursTotal = 0;
-    bool floorFirst = true;
-    for (auto _ : state) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const auto start = Clock::now();
-            if (floorFirst == (pass == 0)) {
-                floor();
-                floorTotal += Seconds(Clock::now() - start);
-            } else {
-                ours();
-                oursTotal += Seconds(Clock::now() - start);
-            }
-        }
-        floorFirst = !floorFirst;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = floorTotal / n * 1e3;
-    state.counters["ours_ms"] = oursTotal / n * 1e3;
-    state.counters["ratio"] = oursTotal / floorTotal;
-}
-
 void OpenCvBinarisation(cv::Mat& rgba, cv::Mat& work) {
     cv::cvtColor(rgba, work, cv::COLOR_RGBA2GRAY);
     cv::GaussianBlur(work, work, cv::Size(5, 5), 0, 0);
@@ -89,7 +61,7 @@ void BM_vThres2(benchmark::State& state) {
     cv::setNumThreads(1);
     const cv::Mat sheet = Sheet();
     cv::Mat copy, work;
-    Interleave(
+    zenvor::bench::Interleave(
         state, [&] { sheet.copyTo(copy), OpenCvBinarisation(copy, work); },
         [&] { sheet.copyTo(copy), vThres2(copy, work); });
     state.SetLabel("vThres2 / OpenCV's calls");
@@ -107,19 +79,19 @@ void BM_Steps(benchmark::State& state) {
     const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
     switch (state.range(0)) {
         case 0:
-            Interleave(
+            zenvor::bench::Interleave(
                 state, [&] { cv::cvtColor(sheet, grey, cv::COLOR_RGBA2GRAY), cv::GaussianBlur(grey, scratch, cv::Size(5, 5), 0, 0); },
                 [&] { BlurredGrey(sheet, scratch); });
             state.SetLabel("BlurredGrey / cvtColor and GaussianBlur");
             break;
         case 1:
-            Interleave(
+            zenvor::bench::Interleave(
                 state, [&] { cv::adaptiveThreshold(blurred, scratch, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 61, 20); },
                 [&] { MeanThresholdInverted(blurred, 61, 20, scratch); });
             state.SetLabel("MeanThresholdInverted / adaptiveThreshold");
             break;
         default:
-            Interleave(
+            zenvor::bench::Interleave(
                 state, [&] { binary.copyTo(scratch), cv::erode(scratch, scratch, element); },
                 [&] { binary.copyTo(scratch), ErodeSquare(scratch, 5); });
             state.SetLabel("ErodeSquare / erode (each on a copy)");

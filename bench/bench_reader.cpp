@@ -2,7 +2,7 @@
 // measured against a floor of only its four library calls on the same frame, in
 // one run, interleaved, and reported as a ratio; the read after a frame passes
 // (warp, binarisation, code, answers, number) is measured on its own.
-#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "interleave.h"
 #include "library_floor.h"
 #include "scan/reader/box_mean.h"
 #include "scan/reader/canny_edges.h"
@@ -27,7 +28,6 @@
 namespace {
 
 using namespace zenvor::scan;
-using Clock = std::chrono::steady_clock;
 
 const cv::Scalar kPaper(200, 200, 200, 255), kInk(30, 30, 30, 255);
 
@@ -77,31 +77,11 @@ cv::Mat SheetFrame(cv::Size size) {
 
 const cv::Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}};
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Runs `floor` and `ours` once per iteration, alternating which goes first, and
-// reports both means and their ratio.
-template <class Floor, class Ours>
-void Interleave(benchmark::State& state, Floor floor, Ours ours) {
-    double floorTotal = 0, oursTotal = 0;
-    bool floorFirst = true;
-    for (auto _ : state) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const auto start = Clock::now();
-            if (floorFirst == (pass == 0)) {
-                floor();
-                floorTotal += Seconds(Clock::now() - start);
-            } else {
-                ours();
-                oursTotal += Seconds(Clock::now() - start);
-            }
-        }
-        floorFirst = !floorFirst;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = floorTotal / n * 1e3;
-    state.counters["ours_ms"] = oursTotal / n * 1e3;
-    state.counters["ratio"] = oursTotal / floorTotal;
+// The fixture's corners as the reader orders them; the benchmark skipped without them.
+std::optional<Corners> FixtureCorners(benchmark::State& state, const cv::Mat& frame) {
+    auto corners = ArrangeNestedSquarePointsInClockWiseOrder(FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
+    if (!corners) state.SkipWithError("fixture: need 5 marks");
+    return corners;
 }
 
 std::string SizeLabel(const cv::Mat& frame) {
@@ -116,7 +96,7 @@ void BM_FindNestedSquares(benchmark::State& state) {
         state.SkipWithError("fixture: need 5 marks");
         return;
     }
-    Interleave(
+    zenvor::bench::Interleave(
         state, [&] { benchmark::DoNotOptimize(zenvor::bench::MarkSearchCalls(frame)); },
         [&] { benchmark::DoNotOptimize(FindNestedSquares(frame, 100, 200, 3)); });
     state.SetLabel(SizeLabel(frame));
@@ -143,7 +123,7 @@ void BM_CannyEdges(benchmark::State& state) {
     cv::GaussianBlur(source, picture, cv::Size(3, 3), 3);
     cv::Mat library, ours;
     CannyBuffers buffers;
-    Interleave(
+    zenvor::bench::Interleave(
         state, [&] { cv::Canny(picture, library, 100, 200); }, [&] { CannyEdges(picture, ours, 100, 200, &buffers); });
     if (cv::countNonZero(library != ours) != 0) state.SkipWithError("the edges differ from the library's");
     state.SetLabel(SizeLabel(picture) + " CannyEdges / cv::Canny");
@@ -164,7 +144,7 @@ void BM_ReadSheetAt(benchmark::State& state) {
         state.SkipWithError("fixture not read");
         return;
     }
-    Interleave(
+    zenvor::bench::Interleave(
         state, [&] { benchmark::DoNotOptimize(zenvor::bench::ReadCalls(frame, *corners)); },
         [&] { benchmark::DoNotOptimize(ReadSheetAt(frame, *corners, options).answers.dogru); });
     state.SetLabel(SizeLabel(frame) + (state.range(1) == 1 ? " 1 thread" : " default threads"));
@@ -193,14 +173,14 @@ void BM_LocalStages(benchmark::State& state) {
         return;
     }
     if (state.range(1) == 0) {
-        Interleave(
+        zenvor::bench::Interleave(
             state, [&] { benchmark::DoNotOptimize(ReadSheetAt(frame, *corners, without).answers.dogru); },
             [&] { benchmark::DoNotOptimize(ReadSheetAt(frame, *corners, with).answers.dogru); });
         state.SetLabel(SizeLabel(frame) + " read with both / without");
     } else {
         const cv::Mat corrected = TransformRawMatrix(frame, *corners);
         RegistrationBuffers buffers;  // kept across sheets, as the reading keeps them
-        Interleave(
+        zenvor::bench::Interleave(
             state, [&] { benchmark::DoNotOptimize(zenvor::bench::ReadCalls(frame, *corners)); },
             [&] { benchmark::DoNotOptimize(RegisterBestGrid(corrected, kLayouts[0], &buffers).registration.fit); });
         state.SetLabel(SizeLabel(frame) + " registration / warp and binarisation");
@@ -217,18 +197,14 @@ BENCHMARK(BM_LocalStages)
 void BM_BoxMean(benchmark::State& state) {
     cv::setNumThreads(1);
     const cv::Mat frame = SheetFrame(kSizes[1]);
-    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
-        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
-    if (!corners) {
-        state.SkipWithError("fixture: need 5 marks");
-        return;
-    }
+    const std::optional<Corners> corners = FixtureCorners(state, frame);
+    if (!corners) return;
     cv::Mat green, theirs, ours;
     cv::extractChannel(TransformRawMatrix(frame, *corners), green, 1);
     const int side = state.range(0) == 0 ? 31 : 21;
     const BoxBorder border = state.range(0) == 0 ? BoxBorder::Reflect101 : BoxBorder::Zero;
     const int cvBorder = border == BoxBorder::Zero ? cv::BORDER_CONSTANT : cv::BORDER_REFLECT_101;
-    Interleave(
+    zenvor::bench::Interleave(
         state, [&] { cv::blur(green, theirs, cv::Size(side, side), cv::Point(-1, -1), cvBorder); },
         [&] { BoxMean(green, ours, side, border); });
     state.SetLabel(std::to_string(side) + " x " + std::to_string(side) + " box mean / cv::blur");
@@ -240,12 +216,8 @@ BENCHMARK(BM_BoxMean)->DenseRange(0, 1)->ArgName("paper0_spread1")->Unit(benchma
 void BM_CompleteMarks(benchmark::State& state) {
     cv::setNumThreads(1);
     cv::Mat frame = SheetFrame(kSizes[state.range(0)]);
-    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
-        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
-    if (!corners) {
-        state.SkipWithError("fixture: need 5 marks");
-        return;
-    }
+    const std::optional<Corners> corners = FixtureCorners(state, frame);
+    if (!corners) return;
     FillSquare(frame, (*corners)[2], 8 * cv::norm((*corners)[1] - (*corners)[0]) / kSheetWidth, kInk);
     MarkSearchBuffers search;
     const std::vector<cv::Point2d> found = FindNestedSquares(frame, 100, 200, 3, &search);
@@ -253,7 +225,7 @@ void BM_CompleteMarks(benchmark::State& state) {
         state.SkipWithError("fixture: need 4 marks found and 5 completed");
         return;
     }
-    Interleave(
+    zenvor::bench::Interleave(
         state, [&] { benchmark::DoNotOptimize(FindNestedSquares(frame, 100, 200, 3, &search)); },
         [&] { benchmark::DoNotOptimize(CompleteMarks(FindNestedSquares(frame, 100, 200, 3, &search), search)); });
     state.SetLabel(SizeLabel(frame) + " search and completion / search");
@@ -283,7 +255,7 @@ void BM_JudgeSheet(benchmark::State& state) {
         return;
     }
     const std::string answers(layout->capacity, 'A');
-    Interleave(
+    zenvor::bench::Interleave(
         state, [&] { clean.copyTo(copy); },
         [&] {
             benchmark::DoNotOptimize(SheetGuardRejectsFrame(marks, *corners, frame));
@@ -307,12 +279,8 @@ BENCHMARK(BM_JudgeSheet)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond)
 void BM_SheetPasses(benchmark::State& state) {
     cv::setNumThreads(1);
     const cv::Mat frame = SheetFrame(kSizes[1]);
-    const auto corners = ArrangeNestedSquarePointsInClockWiseOrder(
-        FindNestedSquares(frame, 100, 200, 3), ScanDirection::Portrait);
-    if (!corners) {
-        state.SkipWithError("fixture: need 5 marks");
-        return;
-    }
+    const std::optional<Corners> corners = FixtureCorners(state, frame);
+    if (!corners) return;
     cv::Mat sheet = TransformRawMatrix(frame, *corners);
     vThres2(sheet);
     std::vector<cv::Mat> planes;
@@ -330,7 +298,7 @@ void BM_SheetPasses(benchmark::State& state) {
             cv::compare(out, 255, out, cv::CMP_EQ);
         }
     };
-    Interleave(state, library, [&] {
+    zenvor::bench::Interleave(state, library, [&] {
         if (state.range(0) == 0) benchmark::DoNotOptimize(BrightestOf(sheet));
         else benchmark::DoNotOptimize(PaintedMask(sheet).data);
     });

@@ -229,8 +229,8 @@ bool MarkOffTheGrid(const std::vector<Spot>& spots, const cv::Mat& marked) {
         });
         if (!overBubbles) continue;
         cv::Mat blob = cv::Mat::zeros(box.size(), CV_8UC1);
-        // Drawn from a list of its own: the library sets up every contour of the list it
-        // is given to draw one of it.
+        // Drawn from a list of its own: the library allocates a header for every contour
+        // of the list it is given, even to draw one of them.
         const std::vector<std::vector<cv::Point>> one = {blobs[i]};
         cv::drawContours(blob, one, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
         const int area = cv::countNonZero(blob);
